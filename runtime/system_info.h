@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+namespace rt {
+
+struct DosVersion {
+  int major = 0;
+  int minor = 0;
+};
+// DOSVERSION ("major.minor") when set, else the kernel's release numbers.
+DosVersion dos_version();
+
+// The letter in BOOTDRIVE when set, else 'c'.
+char boot_drive();
+
+// 86, 186, ... 486, or 0 when the family is not determined.
+int processor_family();
+
+// Five fields of at most 8 characters each.
+struct SystemIdentity {
+  std::string sysname;   // "DOS"
+  std::string nodename;  // host name, at most 8, dots left out, lower-case
+  std::string release;   // minor version
+  std::string version;   // major version (0 counts as 1)
+  std::string machine;   // "iAPX486", "NEC V%d" or "UNKNOWN"
+};
+int system_identity(SystemIdentity& identity);
+
+}  // namespace rt

@@ -1,0 +1,35 @@
+#pragma once
+// The temporary files of a run (group recipe files and diversions). Each is
+// created exclusively and recorded until the run ends, when it is removed,
+// or kept under -v.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mk {
+
+struct TempFile {
+  std::string name;
+  int fd = -1;
+};
+
+class TempFiles {
+ public:
+  // A new file open for writing, named by the run-time layer's temporary
+  // namer with the prefix "mk"; with a suffix the name is cut at its last
+  // "." and the suffix appended. nullopt when no file could be created.
+  std::optional<TempFile> create(const std::string& suffix);
+
+  // Removes every recorded file, or, when keep is set, leaves them in place
+  // and calls on_kept for each. The list is emptied either way.
+  void remove_all(bool keep, const std::function<void(const std::string&)>& on_kept);
+
+  // Newest first, as the run records them.
+  const std::vector<std::string>& names() const { return names_; }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+}  // namespace mk

@@ -1,0 +1,115 @@
+#pragma once
+// The run-state of one make: both tables, the record arenas, the global
+// attribute word, the run-wide settings, the streams diagnostics write to
+// and the environment child programs will see. Every unit takes it by
+// reference, so a test can build a fresh make in-process.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "make/environment.h"
+#include "make/hash_tables.h"
+#include "make/make_limits.h"
+#include "make/records.h"
+
+namespace mk {
+
+// Thrown by quit_make (and by report_fatal when no quit handler ends the
+// run) so that main turns it into the exit status and tests can catch it.
+struct MakeExit {
+  int status;
+};
+
+enum class EnvironmentMode {
+  kDefault,  // imported before the makefiles
+  kLate,     // -e: imported after the makefiles
+  kNone,     // -E: not imported
+};
+
+// .IF levels: depth and the skip state of each level (0 active, 1 skipping
+// before any branch was taken, 2 skipping after one was taken).
+struct ConditionalState {
+  int depth = 0;
+  std::array<std::uint8_t, kMaxIfDepth + 1> skip{};
+};
+
+struct MakeState {
+  MakeState();
+  // A make that sees the given environment strings instead of the process's.
+  explicit MakeState(const std::vector<std::string>& environment);
+  MakeState(const MakeState&) = delete;  // macros point at member variables
+  MakeState& operator=(const MakeState&) = delete;
+
+  // ---- tables and records
+  MacroTable macros;
+  TargetTable targets;
+  std::deque<rule_block> rule_store;
+  std::deque<prereq_link> link_store;
+  std::deque<recipe_line> recipe_store;
+  std::deque<member_map> member_store;
+  member_map* members = nullptr;       // newest first
+  target_cell* target_list = nullptr;  // list of targets to make
+  std::uint16_t global_attributes = 0;
+
+  // ---- options and run-wide settings
+  bool no_execute = false;     // -n
+  bool touch = false;          // -t
+  bool verbose = false;        // -v
+  bool question = false;       // -q
+  bool unconditional = false;  // -u
+  bool keep_going = false;     // -k (-S clears it)
+  bool dump = false;           // -p
+  bool read_startup = true;    // -r clears it
+  bool export_all = false;     // -x
+  EnvironmentMode environment_mode = EnvironmentMode::kDefault;  // -e / -E
+  bool targets_given = false;
+  bool making_makefiles = false;
+  bool warnings_enabled = true;  // off while the built-in rules are read
+
+  // Modes switched on by special targets.
+  bool posix = false;
+  bool brace_expand = false;
+  bool no_auto_depend = false;
+  bool suffix_rules_disabled = false;
+  // Set by the rule-line parser while it reads targets: member_cell then
+  // returns member cells.
+  bool want_member_cells = false;
+
+  // ---- where a message comes from
+  std::string program_name = "make";
+  int include_depth = 0;      // > 0 while a makefile is being read
+  std::string current_file;   // name for the "%S: line %d:  " prefix
+  int current_line = 0;
+  bool importing_environment = false;  // trace prefix "environment: "
+  bool evaluating_conditional = false;  // references do not mark macros used
+
+  // ---- conditionals
+  ConditionalState conditionals;
+
+  // ---- variables bound to the string-variable macros
+  std::string shell;
+  std::string group_shell;
+  std::string shell_flags;
+  std::string dirsepstr = "/\\:";
+  std::string shell_metas;
+  std::string group_flags;
+  std::string group_suffix;
+  std::string setdir;
+  std::string makedir;
+  std::string pwd;
+
+  // ---- outputs and the children's environment
+  std::ostream* out = &std::cout;  // -p, -V, traces
+  std::ostream* err = &std::cerr;  // diagnostics
+  Environment environment;
+
+  // Called by report_fatal and report_error to stop make (quit_make with
+  // exit); when unset or when it returns, MakeExit{255} is thrown.
+  std::function<void(MakeState&)> quit_handler;
+};
+
+}  // namespace mk

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,18 @@ class RootMap {
  public:
   // Reads ROOTDIR from the environment on first use.
   RootMap() = default;
-  // A fixed root, for tests; an empty optional stands for "ROOTDIR unset".
-  explicit RootMap(std::string root);
+  // A fixed root, for tests: RootMap("c:/tools/") or RootMap(std::nullopt)
+  // for "ROOTDIR unset". The environment is not read.
+  explicit RootMap(std::optional<std::string> root);
+  static RootMap unset() { return RootMap(std::nullopt); }
 
   // The path under the root when it begins with "/" or "\\", else unchanged.
+  // Without a root every path is returned unchanged.
   std::string map_root_path(std::string_view path);
+
+  // The root-mapped path of a system path table entry; empty for a number
+  // outside the table.
+  std::string system_path(int number);
 
  private:
   void load();
@@ -39,11 +47,12 @@ enum SystemPath : int {
   kNullDevice = 8,
   kConsoleDevice = 9,
 };
+constexpr int kSystemPathCount = 10;
 
 // Copies the root-mapped path of a table entry into buffer (at most size-1
 // characters and a NUL; nothing when size is 0) and returns the length the
 // whole path needs with its NUL; a number outside the table returns 0 with
-// errno set to EINVAL (DOS error 1).
+// errno set to EINVAL.
 std::size_t system_path(int number, char* buffer, std::size_t size);
 // The same as a string; empty for a number outside the table.
 std::string system_path(int number);

@@ -2,6 +2,7 @@
 // The environment that make's child programs see. It starts as a copy of
 // make's own environment; .EXPORT, -x, command-line macros and MAKEFLAGS
 // change it, and the recipe runner passes as_vector() to every child.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,8 +19,8 @@ class Environment {
   // A copy of this process's environment.
   static Environment from_process();
 
-  // The value, or nullptr when the name is not set.
-  const std::string* get(std::string_view name) const;
+  // The value, or nullopt when the name is not set.
+  std::optional<std::string> get(std::string_view name) const;
   // Sets or replaces NAME=value; false for a name that cannot be exported
   // (empty or containing "=").
   bool set(std::string_view name, std::string_view value);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "make/engine_state.h"
 #include "make/environment.h"
 #include "make/hash_tables.h"
 #include "make/make_limits.h"
@@ -110,6 +111,9 @@ struct MakeState {
   // Called by report_fatal and report_error to stop make (quit_make with
   // exit); when unset or when it returns, MakeExit{255} is thrown.
   std::function<void(MakeState&)> quit_handler;
+
+  // ---- making the goals (update engine, recipes, file lookup)
+  EngineState engine;
 };
 
 }  // namespace mk

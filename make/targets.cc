@@ -1,0 +1,174 @@
+#include "make/targets.h"
+
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "make/diagnostics.h"
+#include "make/hash_tables.h"
+#include "make/make_state.h"
+
+namespace mk {
+
+rule_block* rule_new(MakeState& state) { return &state.rule_store.emplace_back(); }
+
+rule_block* rule_of(MakeState& state, target_cell& cell) {
+  if (!cell.rule) cell.rule = rule_new(state);
+  return cell.rule;
+}
+
+namespace {
+
+// lib(member): "(" not first, ")" last, something between them, no "$"
+// before the "(" (so $(X) stays a plain name).
+bool split_member(std::string_view name, std::string_view& library, std::string_view& member) {
+  std::size_t open = name.find('(');
+  if (open == std::string_view::npos || open == 0 || name.back() != ')') return false;
+  if (open + 2 >= name.size()) return false;  // nothing between the parentheses
+  if (name[open - 1] == '$') return false;
+  library = name.substr(0, open);
+  member = name.substr(open + 1, name.size() - open - 2);
+  return true;
+}
+
+}  // namespace
+
+target_cell* member_cell(MakeState& state, std::string_view name) {
+  std::string_view library_name, member_name;
+  if (!split_member(name, library_name, member_name)) return cell_lookup(state, name, kCreate);
+
+  target_cell* library = cell_lookup(state, library_name, kCreate);
+  rule_block* rule = rule_of(state, *library);
+  target_cell* member;
+  if (member_name.size() >= 2 && member_name.front() == '(' && member_name.back() == ')') {
+    member = cell_lookup(state, member_name.substr(1, member_name.size() - 2), kCreate);
+    member->attributes |= kAttrSymbol;
+  } else {
+    member = member_cell(state, member_name);
+  }
+  bool member_result = state.posix || state.no_auto_depend;
+  if (!member_result) prereq_add(state, rule->prereqs, member, false);
+  library->attributes |= kAttrLibrary | kAttrIsLibrary;
+  member->attributes |= kAttrLibMember;
+  member_map& pair = state.member_store.emplace_back();
+  pair.member = member;
+  pair.library = library;
+  pair.next = state.members;
+  state.members = &pair;
+  return (member_result || state.want_member_cells) ? member : library;
+}
+
+target_cell* library_of(const MakeState& state, const target_cell* member) {
+  for (const member_map* m = state.members; m; m = m->next) {
+    if (m->member == member) return m->library;
+  }
+  return nullptr;
+}
+
+prereq_link* prereq_add(MakeState& state, prereq_link*& head, target_cell* cell, bool at_front) {
+  if ((cell->status & kCellMeta) && !(cell->status & kCellSpecial)) {
+    report_fatal(state, "Special target [%S] cannot be a prerequisite", cell->name);
+  }
+  prereq_link** tail = &head;
+  for (prereq_link* link = head; link; link = link->next) {
+    if (link->cell == cell) return link;
+    tail = &link->next;
+  }
+  prereq_link& link = state.link_store.emplace_back();
+  link.cell = cell;
+  link.owner = &head;
+  if (at_front) {
+    link.next = head;
+    head = &link;
+  } else {
+    *tail = &link;
+  }
+  return &link;
+}
+
+void target_list_add(MakeState& state, target_cell* cell) {
+  if (cell->attributes & kAttrOnTargetList) return;
+  cell->attributes |= kAttrOnTargetList;
+  cell->status |= kCellRequested;
+  cell->next_target = state.target_list;
+  state.target_list = cell;
+}
+
+void target_list_order(MakeState& state) {
+  target_cell* reversed = nullptr;
+  for (target_cell* cell = state.target_list; cell;) {
+    target_cell* next = cell->next_target;
+    cell->next_target = reversed;
+    reversed = cell;
+    cell = next;
+  }
+  state.target_list = reversed;
+}
+
+target_cell* cycle_check(MakeState&, target_cell* root) {
+  // Iterative depth-first walk: deep prerequisite chains must not exhaust
+  // the stack, and cells already found free of cycles are not walked again.
+  struct Frame {
+    target_cell* cell;
+    prereq_link* next;
+  };
+  std::unordered_set<const target_cell*> clear;
+  std::vector<Frame> stack;
+  target_cell* found = nullptr;
+
+  auto enter = [&](target_cell* cell) -> bool {
+    if (cell->status & kCellVisiting) {
+      found = cell;
+      return false;
+    }
+    if (!cell->rule || clear.count(cell)) return true;
+    cell->status |= kCellVisiting;
+    stack.push_back({cell, cell->rule->prereqs});
+    return true;
+  };
+
+  enter(root);
+  while (!stack.empty() && !found) {
+    Frame& top = stack.back();
+    if (!top.next) {
+      top.cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
+      clear.insert(top.cell);
+      stack.pop_back();
+      continue;
+    }
+    prereq_link* link = top.next;
+    top.next = link->next;
+    if (link->cell && link->cell != top.cell) enter(link->cell);
+  }
+  for (Frame& frame : stack) frame.cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
+  return found;
+}
+
+std::size_t recipe_prefix(std::string_view text, std::uint16_t& flags) {
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == ' ' || c == '\t') continue;
+    if (c == '@') {
+      flags |= kPrefixSilent;
+    } else if (c == '-') {
+      flags |= kPrefixIgnore;
+    } else if (c == '+' && !(i + 1 < text.size() && text[i + 1] == '>')) {
+      flags |= kPrefixAlways;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+recipe_line* recipe_line_new(MakeState& state, std::string_view text, recipe_line* next,
+                             std::uint16_t flags) {
+  recipe_line& line = state.recipe_store.emplace_back();
+  line.flags = flags;
+  line.next = next;
+  line.text.assign(text.data(), text.size());
+  return &line;
+}
+
+}  // namespace mk

@@ -83,6 +83,7 @@ int dos_error_number(int host_errno) {
 }
 
 std::string host_error_text(int host_errno) {
+  if (host_errno == 0) return error_text(0);
   int dos = dos_error_number(host_errno);
   if (dos != 0) return error_text(dos);
   return std::strerror(host_errno);

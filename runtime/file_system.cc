@@ -30,11 +30,14 @@ std::optional<std::string> resolve_path(std::string_view path) {
     errno = kInvalidDriveErrno;
     return std::nullopt;
   }
+  // A name on a drive is a DOS name: "\\" separates like "/", and the rest
+  // is placed under the drive's directory whether it starts with one or not.
   std::string host(directory);
   std::string_view rest = path.substr(2);
-  if (!rest.empty() && rest[0] != '/' && rest[0] != '\\' && host.back() != '/') host += '/';
-  if (!rest.empty() && (rest[0] == '/' || rest[0] == '\\') && host.back() == '/') rest.remove_prefix(1);
-  host.append(rest);
+  while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
+  if (rest.empty()) return host;
+  if (host.back() != '/') host += '/';
+  for (char c : rest) host += c == '\\' ? '/' : c;
   return host;
 }
 
@@ -94,7 +97,8 @@ int set_file_times(std::string_view path, std::int64_t access_time, std::int64_t
 int rename_file(std::string_view from, std::string_view to) {
   char from_drive = drive_letter(from);
   char to_drive = drive_letter(to);
-  if ((from_drive != 0 || to_drive != 0) && from_drive != to_drive) {
+  // A name without a letter is a host path, not one on another drive.
+  if (from_drive != 0 && to_drive != 0 && from_drive != to_drive) {
     errno = EXDEV;
     return -1;
   }

@@ -19,20 +19,34 @@ struct CalendarTime {
   std::string zone;  // "EST", "UTC", ...
 };
 
-// A POSIX TZ value (std offset [dst [offset] [,rule,rule]]). Zone names are
-// cut to 3 characters; an unreadable value means UTC.
+// A POSIX TZ value: std offset [dst [offset] [,start[/time],end[/time]]].
+// Zone names (letters up to a sign, a digit, ":" or ",", or "<...>") are cut
+// to 3 characters; offsets are [+-]hh[:mm[:ss]] west of UTC with hours at
+// most 24; the daylight offset defaults to one hour less than the standard
+// one; rules are Jn (1..365, February 29 never counted), n (0..365) or
+// Mm.w.d (week 5 is the last), with the time 02:00 when left out. A daylight
+// zone without rules changes on M3.2.0 and M11.1.0.
 class TimeZone {
  public:
+  static constexpr int kMaxOffsetHours = 24;
+  static constexpr int kMaxRuleHours = 167;
+
   static TimeZone utc();
   // Parses a POSIX form; nullopt when it cannot be read.
   static std::optional<TimeZone> parse(std::string_view tz);
-  // From the TZ environment variable: POSIX form read here, a zoneinfo
-  // name left to the C library, unset is UTC.
+  // What a TZ value means: the POSIX form read here, a zoneinfo name (with
+  // or without a leading ":") that the system has left to the C library,
+  // anything else (and nullptr) UTC.
+  static TimeZone from_value(const char* tz);
+  // from_value of the TZ environment variable.
   static TimeZone from_environment();
 
+  // A zone left to the C library follows the TZ of the environment.
   CalendarTime local_time(std::int64_t seconds_since_epoch) const;
   // Seconds east of UTC in effect at a moment.
   int utc_offset_at(std::int64_t seconds_since_epoch) const;
+  // Whether daylight time is in effect at a moment.
+  bool daylight_at(std::int64_t seconds_since_epoch) const;
 
   // Fields, public for tests.
   std::string standard_name = "UTC";

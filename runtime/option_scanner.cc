@@ -7,11 +7,19 @@ namespace rt {
 
 int OptionScanner::scan_option(int argc, char* const* argv, const char* letters) {
   option_argument = nullptr;
+  if (letters == nullptr) letters = "";
   bool quiet = letters[0] == ':';
   if (quiet) ++letters;
   bool messages = option_messages && !quiet;
 
+  // The caller may have moved option_index; a stale position starts over.
+  if (position_ != 0 && (option_index >= argc || argv[option_index] == nullptr ||
+                         position_ >= static_cast<int>(std::strlen(argv[option_index]))))
+    position_ = 0;
+  const char* self = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+
   if (position_ == 0) {
+    if (option_index < 1) option_index = 1;
     if (option_index >= argc || argv[option_index] == nullptr) return kEnd;
     const char* word = argv[option_index];
     if (word[0] != '-') return kEnd;
@@ -42,7 +50,7 @@ int OptionScanner::scan_option(int argc, char* const* argv, const char* letters)
 
   const char* spec = (letter == ':' || letter == ';') ? nullptr : std::strchr(letters, letter);
   if (spec == nullptr) {
-    if (messages) std::fprintf(stderr, "%s: Unknown option -%c\n", argv[0], letter);
+    if (messages) std::fprintf(stderr, "%s: Unknown option -%c\n", self, letter);
     if (word_ends) next_word();
     return '?';
   }
@@ -57,7 +65,7 @@ int OptionScanner::scan_option(int argc, char* const* argv, const char* letters)
       ++option_index;
     } else {
       next_word();
-      if (messages) std::fprintf(stderr, "%s: Option -%c argument missing\n", argv[0], letter);
+      if (messages) std::fprintf(stderr, "%s: Option -%c argument missing\n", self, letter);
       return quiet ? ':' : '?';
     }
   } else if (spec[1] == ';') {

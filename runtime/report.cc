@@ -43,19 +43,18 @@ void write_stderr(const std::string& text) {
 }  // namespace
 
 std::string format_error_message(int saved_errno, const char* format, va_list args) {
+  if (format == nullptr) format = "";
   return prefix() + vformat(format, args) + error_suffix(saved_errno);
 }
 
 std::string format_fatal_message(int saved_errno, const char* format, va_list args) {
+  if (format == nullptr) format = "";
   bool with_error = format[0] == '!';
   std::string text = prefix() + vformat(with_error ? format + 1 : format, args);
-  if (with_error) {
-    text += error_suffix(saved_errno);
-  } else {
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    text += '\n';
-  }
-  return text;
+  // Exactly one newline ends the report, after the error text when there is one.
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (with_error) return text + error_suffix(saved_errno);
+  return text + '\n';
 }
 
 void error_message(const char* format, ...) {

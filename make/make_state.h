@@ -15,6 +15,8 @@
 #include "make/environment.h"
 #include "make/hash_tables.h"
 #include "make/make_limits.h"
+#include "make/meta_rules.h"
+#include "make/reader_state.h"
 #include "make/records.h"
 
 namespace mk {
@@ -114,6 +116,12 @@ struct MakeState {
 
   // ---- making the goals (update engine, recipes, file lookup)
   EngineState engine;
+
+  // ---- meta-rules, pattern matchers and suffix rules
+  InferenceState inference;
+
+  // ---- reading makefiles (open files, line buffer, pending rule)
+  ReaderState reader;
 };
 
 }  // namespace mk

@@ -1,0 +1,22 @@
+// The host side of the start-up values; kept apart so that tests which give
+// their own facts do not need the run-time services behind it.
+#include "make/special_macros.h"
+#include "runtime/file_system.h"
+#include "runtime/root_path.h"
+#include "runtime/system_info.h"
+
+namespace mk {
+
+StartupFacts host_startup_facts() {
+  StartupFacts facts;
+  facts.current_directory = rt::current_directory();
+  facts.default_shell = rt::system_path(rt::kDefaultShell);
+  facts.startup_file = rt::map_root_path("/etc/startup.mk");
+  facts.switch_character = rt::kSwitchCharacter;
+  rt::DosVersion version = rt::dos_version();
+  facts.os_major = version.major;
+  facts.os_minor = version.minor;
+  return facts;
+}
+
+}  // namespace mk

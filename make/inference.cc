@@ -1,0 +1,226 @@
+#include "make/inference.h"
+
+#include "make/diagnostics.h"
+#include "make/expander.h"
+#include "make/file_lookup.h"
+#include "make/hash_tables.h"
+#include "make/make_limits.h"
+#include "make/make_state.h"
+#include "make/meta_rules.h"
+#include "make/suffix_rules.h"
+#include "make/targets.h"
+
+namespace mk {
+namespace {
+
+constexpr std::uint16_t kInheritedAttributes = 0x02B7;  // PRECIOUS SILENT LIBRARY EPILOG PROLOG IGNORE ALWAYS
+constexpr std::uint16_t kInheritedRuleAttributes = 0x0282;  // SILENT IGNORE ALWAYS
+
+enum class Pass { kTargets, kFiles };
+
+// The pattern with every % replaced by the stem, in the room the pattern
+// and one stem leave; with several % only the shortest stems fit.
+std::string substitute_stem(MakeState& state, const std::string& pattern, std::string_view stem) {
+  const std::size_t room = pattern.size() + stem.size() + 2;
+  std::size_t used = 0;
+  std::string result;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t percent = pattern.find('%', start);
+    if (percent == std::string::npos) {
+      used += pattern.size() - start;
+      result.append(pattern, start, std::string::npos);
+      break;
+    }
+    used += percent - start + 1 + stem.size();
+    if (used >= room) report_fatal(state, "Expansion too long");
+    result.append(pattern, start, percent - start);
+    result.append(stem);
+    start = percent + 1;
+  }
+  return result;
+}
+
+struct Candidate {
+  bool found = false;
+  target_cell* cell = nullptr;  // the real cell, when there is one
+};
+
+Candidate examine(MakeState& state, const std::string& name, Pass pass) {
+  Candidate result;
+  target_cell* real = cell_lookup(state, name);
+  if (!real) real = cell_lookup_base(state, name);
+  if (pass == Pass::kTargets) {
+    result.found = real && (real->status & kCellRuleTarget);
+    result.cell = real;
+    return result;
+  }
+  target_cell scratch;
+  if (real) {
+    scratch.name = real->name;
+    scratch.found_path = real->found_path;
+    scratch.status = real->status;
+    scratch.attributes = real->attributes;
+    scratch.time = real->time;
+  } else {
+    scratch.name = name;
+  }
+  if (!(scratch.status & kCellTimeValid)) find_file(state, scratch);
+  result.found = scratch.time != 0;
+  result.cell = real;
+  return result;
+}
+
+void add_fixed_prereqs(MakeState& state, const target_cell& pattern, rule_block& rule,
+                       bool trace_them) {
+  for (prereq_link* link = pattern.fixed_prereqs; link; link = link->next) {
+    if (!link->cell) continue;
+    prereq_add(state, rule.prereqs, link->cell, false);
+    if (trace_them && state.inference.trace_counter == 0)
+      trace(state, "Added explicit prerequisite from meta-rule [%S]\n", link->cell->name);
+    if (trace_them) ++state.inference.trace_counter;
+  }
+}
+
+void consider_removal(MakeState& state, target_cell& cell) {
+  target_cell* remove = state.engine.remove_cell;
+  if (!remove) return;
+  trace(state, "Checking to see if %S should be added to .REMOVE list", cell.name);
+  if (!(cell.status & kCellTimeValid)) find_file(state, cell);
+  bool precious = (cell.attributes & kAttrPrecious) || (state.global_attributes & kAttrPrecious);
+  if (cell.time == 0 && !precious && !state.unconditional) {
+    trace(state, "%S added to .REMOVE list", cell.name);
+    prereq_add(state, rule_of(state, *remove)->prereqs, &cell, false);
+  } else {
+    trace(state, "%S not added to .REMOVE list", cell.name);
+  }
+}
+
+void apply(MakeState& state, target_cell& target, rule_block& rule, const inference_edge& edge,
+           target_cell* found, const std::string& prereq_name, const std::string& stem,
+           target_cell& pattern) {
+  InferenceState& inference = state.inference;
+  inference.trace_counter = 0;
+  add_fixed_prereqs(state, pattern, rule, false);
+  target.attributes |= pattern.attributes & kInheritedAttributes;
+
+  target_cell* x = &target;
+  rule_block* c = &rule;
+  for (MetaRule* m = edge.rule; m; m = m->next_in_chain) {
+    x->status |= kCellRequested | kCellHasRecipe;
+    target_cell* y = nullptr;
+    if (m->prereq_pattern) {
+      if (m->next_in_chain == nullptr)
+        y = found ? found : cell_lookup(state, prereq_name, kCreate);
+      else
+        y = cell_lookup(state, substitute_stem(state, m->prereq_pattern->name, stem), kCreate);
+    }
+    for (rule_block* h = m->rules; h; h = h->next) {
+      if (c->recipe) {
+        rule_block* added = rule_new(state);
+        rule_block* tail = c;
+        while (tail->next) tail = tail->next;
+        tail->next = added;
+        c = added;
+      }
+      c->stem = stem;
+      c->flags |= h->flags & (kRuleGroup | kRuleBang);
+      c->attributes = h->attributes & kInheritedRuleAttributes;
+      c->recipe = h->recipe;
+      if (h->attributes & kAttrSetdir) {
+        c->attributes |= kAttrSetdir;
+        c->directory = h->directory;
+      }
+      if (y) {
+        prereq_link* link = prereq_add(state, c->prereqs, y, false);
+        link->flags |= kLinkWithRecipe;
+      }
+    }
+    if (y) {
+      y->status |= kCellInferred;
+      y->attributes |= m->prereq_pattern->attributes & kInheritedAttributes;
+      consider_removal(state, *y);
+      if (inference.trace_counter == 0)
+        trace(state, "Added inferred prerequisite %S to %S", y->name, x->name);
+      ++inference.trace_counter;
+      x = y;
+    }
+    c = rule_of(state, *x);
+    inference.trace_counter = 0;
+    if (m->prereq_pattern) add_fixed_prereqs(state, *m->prereq_pattern, *c, true);
+  }
+  x->attributes |= kAttrPrecious;
+}
+
+bool try_edge(MakeState& state, target_cell& target, rule_block& rule, const inference_edge& edge,
+              Pass pass, const std::string& stem, target_cell& pattern) {
+  trace(state, "Trying rule %s", edge_text(pattern, edge.prereq_pattern));
+  if (!edge.prereq_pattern) {
+    apply(state, target, rule, edge, nullptr, std::string(), stem, pattern);
+    return true;
+  }
+  std::string name = substitute_stem(state, edge.prereq_pattern->name, stem);
+  Candidate candidate = examine(state, name, pass);
+  if (!candidate.found) return false;
+  trace(state,
+        pass == Pass::kTargets ? "Inference succeeded matching explicit target %s"
+                               : "Inference succeeded matching file %s",
+        name);
+  apply(state, target, rule, edge, candidate.cell, name, stem, pattern);
+  return true;
+}
+
+}  // namespace
+
+bool infer_by_meta_rule(MakeState& state, target_cell& target, rule_block& rule) {
+  PatternMatch match = best_pattern(state, state.inference.matchers, target.name);
+  if (!match.pattern) return false;
+  target_cell& pattern = *match.pattern;
+  trace(state, "Matched [%S] to meta-rule head [%S], (%% = '%S')", target.name, pattern.name,
+        match.stem);
+
+  if (!(pattern.status & kCellTimeValid) && pattern.edges) {
+    trace(state, "Computing transitive closure for [%S] rules", pattern.name);
+    compute_closure(state, pattern);
+    trace(state, "Completed closure");
+  }
+
+  const bool double_colon = pattern.status & kCellDoubleColon;
+  const inference_edge* without_prereq = nullptr;
+  bool succeeded = false;
+  for (Pass pass : {Pass::kTargets, Pass::kFiles}) {
+    trace(state, pass == Pass::kTargets ? "First pass - checking targets named in makefile..."
+                                        : "Second pass - checking existing files...");
+    for (const inference_edge* edge = pattern.edges; edge; edge = edge->next) {
+      if (!edge->prereq_pattern) {
+        without_prereq = edge;
+        continue;
+      }
+      if (try_edge(state, target, rule, *edge, pass, match.stem, pattern)) {
+        succeeded = true;
+        if (!double_colon) break;
+      }
+    }
+    if (succeeded) break;
+  }
+
+  if (!succeeded) {
+    if (!without_prereq) return false;
+    trace(state, "Checking meta-rules with no prerequisite");
+    try_edge(state, target, rule, *without_prereq, Pass::kFiles, match.stem, pattern);
+    return true;
+  }
+
+  if (target_cell* cycle = cycle_check(state, &target)) {
+    (void)cycle;
+    report_fatal(state, "Inference rules result in circular dependency for [%S]", target.name);
+  }
+  if (double_colon && rule.next) target.status |= kCellDoubleColon;
+  return true;
+}
+
+bool infer_by_suffix_rule(MakeState& state, target_cell& target, rule_block& rule) {
+  return infer_by_suffix(state, target, rule);
+}
+
+}  // namespace mk

@@ -1,0 +1,44 @@
+#pragma once
+// Writes one change: in the listing as a header line and the bytes of both
+// sides, or as edit-script commands that turn the first file into the second.
+#include <cstdint>
+#include <span>
+
+#include "byte_source.h"
+#include "output_sink.h"
+
+namespace chgscan {
+
+// Listing lines of bytes read back are broken before they reach this column.
+constexpr int kLineBreakColumn = 2048;
+
+struct Change {
+  std::int64_t first_start = 0;  // 1-based position in the first file
+  std::int64_t first_count = 0;
+  std::int64_t second_start = 0;
+  std::int64_t second_count = 0;
+};
+
+class ChangeWriter {
+ public:
+  ChangeWriter(OutputSink& out, bool edit_script) : out_(out), edit_script_(edit_script) {}
+
+  // Both counts must be held by the files from their starts on; a file
+  // that no longer has them throws InputError (shrank).
+  void write(const Change& change, ByteSource& first, ByteSource& second);
+
+ private:
+  void write_range(std::int64_t start, std::int64_t count);
+  void write_header(const Change& change);
+  void write_commands(const Change& change);
+  // Copies bytes of a file to the output, listed (with a prefix) or raw.
+  void copy_run(ByteSource& file, std::int64_t start, std::int64_t count, const char* prefix);
+  void list_bytes(std::span<const unsigned char> bytes, const char* prefix);
+
+  OutputSink& out_;
+  bool edit_script_;
+  int column_ = 0;
+  bool line_open_ = false;   // the current listing line has its prefix
+};
+
+}  // namespace chgscan

@@ -1,0 +1,49 @@
+#include "output_sink.h"
+
+#include <cerrno>
+
+#include "runtime/file_system.h"
+
+namespace chgscan {
+
+OutputSink::OutputSink(Flush flush) : flush_(std::move(flush)) { buffer_.reserve(kBufferSize); }
+
+OutputSink OutputSink::to_descriptor(int fd) {
+  return OutputSink([fd](std::string_view bytes) {
+    if (rt::write_fd(fd, bytes.data(), bytes.size()) < 0) throw OutputError{errno};
+  });
+}
+
+void OutputSink::write(std::string_view text) {
+  if (buffer_.size() + text.size() > kBufferSize) {
+    flush();
+    if (text.size() >= kBufferSize) {
+      flush_(text);
+      return;
+    }
+  }
+  buffer_.append(text);
+}
+
+void OutputSink::write_number(std::int64_t value) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  bool negative = value < 0;
+  // Works on the negative value so that the smallest int64 needs no special case.
+  std::int64_t rest = negative ? value : -value;
+  do {
+    *--p = static_cast<char>('0' - rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (negative) *--p = '-';
+  write(std::string_view(p, static_cast<std::size_t>(end - p)));
+}
+
+void OutputSink::flush() {
+  if (buffer_.empty()) return;
+  flush_(buffer_);
+  buffer_.clear();
+}
+
+}  // namespace chgscan

@@ -1,0 +1,39 @@
+#pragma once
+// Buffered output. The bytes go to a flush function: standard output in the
+// program, a string in tests.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace chgscan {
+
+// Writing the output failed; errno value of the failed write.
+struct OutputError {
+  int error_number = 0;
+};
+
+class OutputSink {
+ public:
+  using Flush = std::function<void(std::string_view)>;
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  explicit OutputSink(Flush flush);
+  // A sink that writes to a descriptor and throws OutputError when it fails.
+  static OutputSink to_descriptor(int fd);
+
+  void put(char c) {
+    if (buffer_.size() == kBufferSize) flush();
+    buffer_.push_back(c);
+  }
+  void write(std::string_view text);
+  void write_number(std::int64_t value);
+  void flush();
+
+ private:
+  Flush flush_;
+  std::string buffer_;
+};
+
+}  // namespace chgscan

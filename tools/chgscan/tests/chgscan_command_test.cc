@@ -1,0 +1,264 @@
+// The program as a user runs it: listings, edit scripts, options, messages
+// and exit statuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_tool.h"
+
+namespace {
+
+using chgscan_test::random_bytes;
+using chgscan_test::RunResult;
+using chgscan_test::ScratchDir;
+
+const std::string kUsage = "Usage: chgscan [-n] [-c[n]] [-C n] infile1 infile2\n";
+
+// Runs chgscan in `dir` on the files "a" and "b" holding the given bytes.
+RunResult compare(const ScratchDir& dir, const std::string& a, const std::string& b,
+                  std::vector<std::string> options = {}) {
+  dir.write("a", a);
+  dir.write("b", b);
+  options.insert(options.begin(), TOOL_PATH);
+  options.push_back("a");
+  options.push_back("b");
+  return chgscan_test::run_tool(options, dir.path());
+}
+
+std::string with_byte(std::string text, std::size_t position, char byte) {
+  text.at(position - 1) = byte;
+  return text;
+}
+
+TEST(ChgscanCommand, EqualInputsWriteNothing) {
+  ScratchDir dir;
+  std::string text = random_bytes(5000, 1);
+  struct Row {
+    std::string a;
+    std::vector<std::string> options;
+  };
+  const Row rows[] = {{"", {}}, {"", {"-n"}}, {"", {"-c"}}, {text, {}}, {text, {"-n"}}, {text, {"-C", "9"}}};
+  for (const Row& row : rows) {
+    RunResult r = compare(dir, row.a, row.a, row.options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(ChgscanCommand, ChangesAtTheEndOfTheFiles) {
+  ScratchDir dir;
+  struct Row {
+    std::string a, b;
+    std::vector<std::string> options;
+    std::string out;
+  };
+  const Row rows[] = {
+      {"", "xyz", {}, "1a1,3\n> xyz\n"},
+      {"", "xyz", {"-n"}, "a0 3\nxyz\n"},
+      {"abc", "abcdef", {}, "4a4,6\n> def\n"},  // a prefix of the second file
+      {"abc", "abcdef", {"-n"}, "a3 3\ndef\n"},
+      {"abcdef", "abc", {}, "4,6d4\n< def\n"},
+      {"abcdef", "abc", {"-n"}, "d4 3\n"},
+      {"abc", "abcd", {}, "4a4\n> d\n"},
+      {"abcd", "abc", {}, "4d4\n< d\n"},
+      {"ab", "aXY", {}, "2c2,3\n< b\n---\n> XY\n"},
+      {"ab", "aXY", {"-n"}, "d2 1\na2 2\nXY\n"},
+      {"x", "xa\nb", {}, "2a2,4\n> a\n> b\n"},   // a newline byte starts a new line
+      {"x", "xa\n", {}, "2a2,3\n> a\n"},         // ... and ends the run without another
+      {"x", "xa\n", {"-n"}, "a1 2\na\n\n"},
+      {"\r", "\xC8", {}, "1c1\n< \\015\n---\n> \\310\n"},
+      {std::string("\0\x7f", 2), "\x1f\xff", {}, "1,2c1,2\n< \\000\\177\n---\n> \\037\\377\n"},
+      {"\r", "\xC8", {"-n"}, "d1 1\na1 1\n\xC8\n"},
+      // With context an insertion at the end is listed as a change.
+      {"abc", "abcdef", {"-c"}, "1,3c1,6\n< abc\n---\n> abcdef\n"},
+      {"abc", "abc", {"-c"}, ""},
+  };
+  for (const Row& row : rows) {
+    RunResult r = compare(dir, row.a, row.b, row.options);
+    EXPECT_EQ(r.out, row.out) << row.a << " / " << row.b;
+    EXPECT_EQ(r.status, row.out.empty() ? 0 : 1);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(ChgscanCommand, ChangesInTheMiddle) {
+  ScratchDir dir;
+  std::string a = random_bytes(2000, 2, true);
+  auto b_changed_at = [&](std::size_t position) { return with_byte(a, position, '#'); };
+  std::string inserted = a.substr(0, 1000) + "0123456789abcde" + a.substr(1000);
+  std::string deleted = a.substr(0, 1000) + a.substr(1100);
+  struct Row {
+    std::string b;
+    std::vector<std::string> options;
+    std::string out;
+  };
+  const Row rows[] = {
+      {b_changed_at(500), {}, "500c500\n< " + a.substr(499, 1) + "\n---\n> #\n"},
+      {b_changed_at(500), {"-n"}, "d500 1\na500 1\n#\n"},
+      {inserted, {}, "1001a1001,1015\n> 0123456789abcde\n"},
+      {inserted, {"-n"}, "a1000 15\n0123456789abcde\n"},
+      {deleted, {}, "1001,1100d1001\n< " + a.substr(1000, 100) + "\n"},
+      {deleted, {"-n"}, "d1001 100\n"},
+      // Fewer than 326 bytes after the mismatch: everything from there on
+      // is one change.
+      {b_changed_at(1900), {}, "1900,2000c1900,2000\n< " + a.substr(1899) + "\n---\n> #" + a.substr(1900) + "\n"},
+  };
+  for (std::size_t n = 0; n < std::size(rows); ++n) {
+    const Row& row = rows[n];
+    RunResult r = compare(dir, a, row.b, row.options);
+    EXPECT_EQ(r.out, row.out) << "row " << n;
+    EXPECT_EQ(r.status, 1);
+  }
+
+  // Escapes inside a change found by the windows.
+  RunResult r = compare(dir, with_byte(a, 500, '\r'), with_byte(a, 500, '\xC8'));
+  EXPECT_EQ(r.out, "500c500\n< \\015\n---\n> \\310\n");
+}
+
+TEST(ChgscanCommand, Context) {
+  ScratchDir dir;
+  std::string a = random_bytes(2000, 3, true);
+  std::string at100 = with_byte(a, 100, '#');
+  std::string at2 = with_byte(a, 2, '#');
+  auto listing = [](const std::string& header, const std::string& x, const std::string& y) {
+    return header + "\n< " + x + "\n---\n> " + y + "\n";
+  };
+  std::string change100 = listing("97,103c97,103", a.substr(96, 7), at100.substr(96, 7));
+  struct Row {
+    std::string b;
+    std::vector<std::string> options;
+    std::string out;
+  };
+  const Row rows[] = {
+      {at100, {"-c3"}, change100},
+      {at100, {"-c"}, change100},
+      {at100, {"-C", "3"}, change100},
+      {at100, {"-C", "0"}, listing("100c100", a.substr(99, 1), "#")},
+      {at100, {"-c3", "-C", "0"}, listing("100c100", a.substr(99, 1), "#")},
+      {at100, {"-nc2"}, "d98 5\na102 5\n" + at100.substr(97, 5) + "\n"},
+      {at2, {"-c3"}, listing("1,3c1,3", a.substr(0, 3), at2.substr(0, 3))},
+      // Changes closer than twice the width are reported separately, overlapping.
+      {with_byte(at100, 106, '#'), {"-c3"},
+       change100 + listing("103,109c103,109", a.substr(102, 7), with_byte(at100, 106, '#').substr(102, 7))},
+      // A width beyond the end of the files stops at the end.
+      {with_byte(a, 1500, '#'), {"-C", "1000"},
+       listing("500,2000c500,2000", a.substr(499), with_byte(a, 1500, '#').substr(499))},
+  };
+  for (std::size_t n = 0; n < std::size(rows); ++n) {
+    RunResult r = compare(dir, a, rows[n].b, rows[n].options);
+    EXPECT_EQ(r.out, rows[n].out) << "row " << n;
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(ChgscanCommand, InsertionLongerThanTheSecondWindowGrowsToTheEnd) {
+  ScratchDir dir;
+  std::string a = random_bytes(2000, 4, true);
+  std::string b = a.substr(0, 1000) + std::string(30, '#') + a.substr(1000);
+  RunResult r = compare(dir, a, b);
+  EXPECT_EQ(r.out, "1001,2000c1001,2030\n< " + a.substr(1000) + "\n---\n> " + b.substr(1000) + "\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(ChgscanCommand, LongListingLinesAreBroken) {
+  ScratchDir dir;
+  std::string escaped;
+  for (int n = 0; n < 511; ++n) escaped += "\\001";
+  std::string rest;
+  for (int n = 0; n < 89; ++n) rest += "\\001";
+  RunResult r = compare(dir, "x", "x" + std::string(600, '\1'));
+  EXPECT_EQ(r.out, "2a2,601\n> " + escaped + "\n" + rest + "\n");
+
+  r = compare(dir, "x", "x" + std::string(3000, 'a'));
+  EXPECT_EQ(r.out, "2a2,3001\n> " + std::string(2042, 'a') + "\n" + std::string(958, 'a') + "\n");
+
+  // The script carries the bytes unbroken.
+  r = compare(dir, "x", "x" + std::string(3000, 'a'), {"-n"});
+  EXPECT_EQ(r.out, "a1 3000\n" + std::string(3000, 'a') + "\n");
+}
+
+TEST(ChgscanCommand, OperandsThatLookLikeOptions) {
+  ScratchDir dir;
+  dir.write("-", "abc");
+  dir.write("-n", "abd");
+  RunResult r = chgscan_test::run_tool({TOOL_PATH, "-", "-n"}, dir.path());
+  EXPECT_EQ(r.out, "3c3\n< c\n---\n> d\n");
+  EXPECT_EQ(r.status, 1);
+  r = chgscan_test::run_tool({TOOL_PATH, "--", "-n", "-"}, dir.path());
+  EXPECT_EQ(r.out, "3c3\n< d\n---\n> c\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(ChgscanCommand, UsageErrors) {
+  ScratchDir dir;
+  dir.write("a", "x");
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Row rows[] = {
+      {{"-x", "a", "a"}, "chgscan: option -x unknown\n"},
+      {{"-C", "a", "a"}, "chgscan: missing number after -C\n"},
+      {{"-C"}, "chgscan: missing number after -C\n"},
+      {{"a"}, "chgscan: wrong number of arguments\n"},
+      {{"a", "a", "a"}, "chgscan: wrong number of arguments\n"},
+  };
+  for (const Row& row : rows) {
+    auto args = row.args;
+    args.insert(args.begin(), TOOL_PATH);
+    RunResult r = chgscan_test::run_tool(args, dir.path());
+    EXPECT_EQ(r.err, row.err + kUsage);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+TEST(ChgscanCommand, InputsThatCannotBeRead) {
+  ScratchDir dir;
+  dir.write("a", "some bytes");
+  std::filesystem::create_directory(dir.path() / "dir");
+  ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  struct Row {
+    std::string first, second, err;
+  };
+  std::vector<Row> rows = {
+      {"nope", "a", "chgscan: input file \"nope\": no such file or directory\n"},
+      {"nope", "gone", "chgscan: input file \"nope\": no such file or directory\n"},
+      {"a", "gone", "chgscan: input file \"gone\": no such file or directory\n"},
+      {"a/x", "a", "chgscan: input file \"a/x\": not a directory or path not found\n"},
+      {"dir", "a", "chgscan: input file \"dir\": access denied\n"},
+      {"a", "dir", "chgscan: input file \"dir\": access denied\n"},
+      {"fifo", "a", "chgscan: input file \"fifo\": Illegal seek\n"},
+      {"q:/a", "a", "chgscan: input file \"q:/a\": invalid drive specified\n"},
+      // Opens, but reading fails (the unmapped first page of the process).
+      {"/proc/self/mem", "a", "chgscan: input file \"/proc/self/mem\": general failure\n"},
+  };
+  // Permissions do not stop root, so this row runs only for other users.
+  if (geteuid() != 0) {
+    std::string locked = dir.write("locked", "x");
+    chmod(locked.c_str(), 0);
+    rows.push_back({"locked", "a", "chgscan: input file \"locked\": access denied\n"});
+  }
+  for (const Row& row : rows) {
+    RunResult r = chgscan_test::run_tool({TOOL_PATH, row.first, row.second}, dir.path());
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+TEST(ChgscanCommand, FailingOutputIsReported) {
+  ScratchDir dir;
+  dir.write("a", "abc");
+  dir.write("b", "abd");
+  RunResult r = chgscan_test::run_tool({TOOL_PATH, "a", "b"}, dir.path(), "exec >/dev/full");
+  EXPECT_EQ(r.err, "chgscan: standard output: no space left on device\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace

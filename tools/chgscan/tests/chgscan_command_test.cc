@@ -1,7 +1,10 @@
 // The program as a user runs it: listings, edit scripts, options, messages
 // and exit statuses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +18,7 @@ namespace {
 using chgscan_test::random_bytes;
 using chgscan_test::RunResult;
 using chgscan_test::ScratchDir;
+
 
 const std::string kUsage = "Usage: chgscan [-n] [-c[n]] [-C n] infile1 infile2\n";
 
@@ -259,6 +263,68 @@ TEST(ChgscanCommand, FailingOutputIsReported) {
   RunResult r = chgscan_test::run_tool({TOOL_PATH, "a", "b"}, dir.path(), "exec >/dev/full");
   EXPECT_EQ(r.err, "chgscan: standard output: no space left on device\n");
   EXPECT_EQ(r.status, 2);
+}
+
+TEST(ChgscanCommand, FileThatShrinksWhileBeingRead) {
+  ScratchDir dir;
+  // Inputs that never agree: everything is one change whose bytes are read
+  // back from the start of both files, a buffer at a time. The program is
+  // held by the full pipe while the first file is cut short.
+  std::string a = dir.write("a", random_bytes(6 << 20, 21));
+  std::string b = dir.write("b", random_bytes(6 << 20, 22));
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  std::string err_name = (dir.path() / "err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string tool = TOOL_PATH;
+  std::vector<char*> argv = {tool.data(), a.data(), b.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+
+  char chunk[65536];
+  std::string head;
+  while (head.size() < 4096) {
+    ssize_t got = read(out[0], chunk, sizeof chunk);
+    ASSERT_GT(got, 0);
+    head.append(chunk, static_cast<std::size_t>(got));
+  }
+  std::filesystem::resize_file(a, 1000);
+  while (read(out[0], chunk, sizeof chunk) > 0) {
+  }
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_EQ(head.substr(0, 22), "1,6291456c1,6291456\n< ");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(chgscan_test::read_file(err_name), "chgscan: input file \"" + a + "\": file shrank while being read\n");
+}
+
+TEST(ChgscanCommand, NoMemoryForTheBuffers) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own reservations do not run under an address-space limit";
+#else
+  ScratchDir dir;
+  dir.write("a", "x");
+  // Address-space limits from too small to start at all to enough: somewhere
+  // between, the program starts but its buffers cannot be had.
+  int refused = 0;
+  for (int limit = 3000; limit <= 16000; limit += 250) {
+    RunResult r = chgscan_test::run_tool({TOOL_PATH, "a", "a"}, dir.path(), "ulimit -v " + std::to_string(limit));
+    if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) continue;
+    if (r.status == 0 && r.err.empty()) continue;
+    EXPECT_EQ(r.err, "chgscan: Insufficient memory for operation\nchgscan aborted\n") << limit;
+    EXPECT_EQ(r.status, 1) << limit;
+    ++refused;
+  }
+  EXPECT_GT(refused, 0);
+#endif
 }
 
 }  // namespace

@@ -65,7 +65,11 @@ std::optional<std::string> TempNamer::make_temp_name(const char* directory,
   for (unsigned tried = 0; tried < kNameCount; ++tried) {
     std::string name = format_name(*chosen, prefix, tag, counter_++);
     struct stat info {};
-    if (lstat_file(name, info) != 0 && errno == ENOENT) return name;
+    if (lstat_file(name, info) == 0) continue;
+    if (errno == ENOENT) return name;
+    // Any other failure (a name too long, an I/O error) is the same for
+    // every name of the directory.
+    return std::nullopt;
   }
   errno = EEXIST;
   return std::nullopt;

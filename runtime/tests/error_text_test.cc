@@ -73,6 +73,7 @@ TEST(ErrorText, HostErrorsMapToDosNumbers) {
       {EBADF, 6},   {ENOMEM, 8},  {E2BIG, 10},  {ENOEXEC, 11}, {EINVAL, 13}, {EXDEV, 17},
       {EROFS, 19},  {EIO, 31},    {EBUSY, 32},  {ETXTBSY, 32}, {EDOM, 33},  {ERANGE, 34},
       {ESRCH, 35},  {ENOSPC, 36}, {ENOTEMPTY, 37}, {EEXIST, -2}, {ENAMETOOLONG, -3},
+      {rt::kInvalidDriveErrno, 15}, {ECONNREFUSED, 0},  {0, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.host);

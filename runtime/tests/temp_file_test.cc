@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <regex>
 
@@ -152,6 +154,25 @@ TEST(TempFile, EveryNameTakenFailsInsteadOfLooping) {
   EXPECT_EQ(errno, EEXIST);
   EXPECT_FALSE(namer.make_temp_name(dir.path().c_str(), "f"));
   EXPECT_EQ(errno, EEXIST);
+}
+
+TEST(TempName, NamesThatCannotBeLookedUpFail) {
+  // The directory passes the checks, but every name in it is too long.
+  rt_test::ScratchDir dir;
+  std::string deep = dir.path();
+  while (deep.size() < PATH_MAX - 12) {
+    deep += "/" + std::string(std::min<std::size_t>(200, PATH_MAX - 12 - deep.size()), 'd');
+    if (deep.back() == '/') break;
+  }
+  std::error_code error;
+  fs::create_directories(deep, error);
+  if (error) GTEST_SKIP() << "cannot build a deep directory: " << error.message();
+  TempNamer namer;
+  errno = 0;
+  EXPECT_FALSE(namer.make_temp_name(deep.c_str(), "long"));
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_FALSE(namer.create_temp_file(deep.c_str(), "long"));
+  EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
 TEST(TempFile, CreationFailureIsReported) {

@@ -1,0 +1,185 @@
+#include "make/dump.h"
+
+#include <vector>
+
+#include "make/make_state.h"
+#include "make/meta_rules.h"
+#include "make/targets.h"
+
+namespace mk {
+
+namespace {
+
+constexpr const char* kSeparator = "#----------------------------------------\n";
+
+void dump_macro(const MakeState& state, std::string& out, const macro_entry& entry) {
+  out += entry.name;
+  out += (entry.flags & kMacroLiteral) ? " := " : " = ";
+  out += macro_value(state, entry);
+  bool precious = entry.flags & kMacroPrecious;
+  bool attribute = entry.flags & kMacroAttribute;
+  bool variable = entry.flags & kMacroStringVar;
+  if (precious || attribute || variable) {
+    out += "\t# ";
+    if (precious) out += "PRECIOUS ";
+    if (attribute)
+      out += "Attribute setting";
+    else if (variable)
+      out += "String Variable";
+  }
+  out += '\n';
+}
+
+void dump_cell_name(const MakeState& state, std::string& out, const target_cell& cell) {
+  if (cell.attributes & kAttrLibMember) {
+    if (const target_cell* library = library_of(state, &cell)) {
+      bool symbol = cell.attributes & kAttrSymbol;
+      out += library->name;
+      out += symbol ? "((" : "(";
+      out += cell.name;
+      out += symbol ? "))" : ")";
+      return;
+    }
+  }
+  out += cell.name;
+}
+
+void dump_recipe_text(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\\')) out += '\\';
+    out += text[i];
+  }
+}
+
+// The rules of a :: chain, last first.
+void dump_rules(MakeState& state, std::string& out, const target_cell& cell) {
+  std::vector<const rule_block*> chain;
+  for (const rule_block* rule = cell.rule; rule; rule = rule->next) chain.push_back(rule);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) dump_rule(state, out, cell, **it);
+}
+
+bool is_pattern(const target_cell& cell) {
+  return (cell.status & kCellMeta) && !(cell.status & kCellSpecial);
+}
+bool is_suffix_rule(const target_cell& cell) {
+  return (cell.status & kCellMeta) && (cell.status & kCellSpecial);
+}
+
+}  // namespace
+
+void dump_rule(MakeState& state, std::string& out, const target_cell& cell, const rule_block& rule,
+               const target_cell* prerequisite) {
+  dump_cell_name(state, out, cell);
+  out += ' ';
+  for (const AttributeName& attribute : kAttributeNames) {
+    if (cell.attributes & attribute.bit) {
+      out += attribute.name;
+      out += ' ';
+    }
+  }
+  if (rule.attributes & kAttrSetdir) {
+    out += ".SETDIR=";
+    out += rule.directory;
+    out += ' ';
+  }
+  out += ':';
+  if (cell.status & kCellDoubleColon) out += ':';
+  if (rule.flags & kRuleBang) out += '!';
+  out += ' ';
+  if (prerequisite) {
+    out += prerequisite->name;
+    out += ' ';
+  }
+  for (const prereq_link* link = rule.prereqs; link; link = link->next) {
+    if (!link->cell) continue;
+    out += link->cell->name;
+    out += ' ';
+  }
+  out += '\n';
+  bool group = rule.flags & kRuleGroup;
+  if (group) {
+    out += '[';
+    if (rule.attributes & kPrefixSilent) out += '@';
+    if (rule.attributes & kPrefixIgnore) out += '-';
+    if (rule.attributes & kPrefixAlways) out += '+';
+    out += '\n';
+  }
+  for (const recipe_line* line = rule.recipe; line; line = line->next) {
+    out += '\t';
+    if (line->flags & kPrefixSilent) out += '@';
+    if (line->flags & kPrefixIgnore) out += '-';
+    if (line->flags & kPrefixAlways) out += '+';
+    dump_recipe_text(out, line->text);
+    out += '\n';
+  }
+  if (group) out += "]\n";
+  out += '\n';
+}
+
+std::string dump_text(MakeState& state) {
+  std::string out;
+  out.reserve(64 * 1024);
+  out += "# Defined macros:\n";
+  for (const macro_entry* bucket : state.macros.buckets)
+    for (const macro_entry* entry = bucket; entry; entry = entry->next) dump_macro(state, out, *entry);
+
+  out += kSeparator;
+  out += "# Dump of targets:\n\n";
+  const target_cell* first = state.target_list;
+  if (first && (first->status & kCellMeta)) first = nullptr;
+  if (first) {
+    out += "# *** FIRST TARGET ***\n";
+    dump_rules(state, out, *first);
+  }
+  bool have_patterns = false;
+  for (const target_cell* bucket : state.targets.buckets) {
+    for (const target_cell* cell = bucket; cell; cell = cell->next_in_bucket) {
+      if (cell->status & kCellMeta) {
+        have_patterns |= is_pattern(*cell);
+        continue;
+      }
+      if (cell != first) dump_rules(state, out, *cell);
+    }
+  }
+
+  out += kSeparator;
+  out += "# Dump of suffix rules\n\n";
+  for (const target_cell* bucket : state.targets.buckets)
+    for (const target_cell* cell = bucket; cell; cell = cell->next_in_bucket)
+      if (is_suffix_rule(*cell)) dump_rules(state, out, *cell);
+
+  if (have_patterns) {
+    out += kSeparator;
+    out += "# Dump of inference graph\n\n";
+    for (const target_cell* bucket : state.targets.buckets) {
+      for (const target_cell* cell = bucket; cell; cell = cell->next_in_bucket) {
+        if (!is_pattern(*cell)) continue;
+        for (const inference_edge* edge = cell->edges; edge; edge = edge->next) {
+          std::vector<const rule_block*> chain;
+          for (const rule_block* rule = edge->rule ? edge->rule->rules : nullptr; rule; rule = rule->next)
+            chain.push_back(rule);
+          for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            dump_rule(state, out, *cell, **it, edge->prereq_pattern);
+        }
+        if (cell->fixed_prereqs) {
+          out += cell->name;
+          out += ": ";
+          for (const prereq_link* link = cell->fixed_prereqs; link; link = link->next) {
+            out += link->cell->name;
+            out += ' ';
+          }
+          out += "\n\n";
+        }
+      }
+    }
+  }
+  return out;
+}
+
+void dump_all(MakeState& state) {
+  std::string text = dump_text(state);
+  state.out->write(text.data(), static_cast<std::streamsize>(text.size()));
+  state.out->flush();
+}
+
+}  // namespace mk

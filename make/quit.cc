@@ -1,0 +1,49 @@
+#include "make/quit.h"
+
+#include <cstdio>
+
+#include "make/diagnostics.h"
+#include "make/file_lookup.h"
+#include "make/hash_tables.h"
+#include "make/line_reader.h"
+#include "make/make_goals.h"
+#include "make/make_limits.h"
+#include "make/make_state.h"
+#include "runtime/file_system.h"
+
+namespace mk {
+
+bool return_to_makedir(MakeState& state) {
+  clear_member_time_cache(state);
+  return state.makedir.empty() || rt::change_directory(state.makedir) == 0;
+}
+
+void clean_temp_files(MakeState& state) {
+  state.engine.temp_files.remove_all(state.verbose, [&state](const std::string& name) {
+    trace(state, "Left temp file `%S'", name);
+  });
+}
+
+void quit_make(MakeState& state, target_cell* target, bool exit_make) {
+  if (state.engine.running_error) return;
+  while (file_close(state)) {
+  }
+  if (target_cell* error = cell_lookup(state, ".ERROR")) {
+    state.global_attributes |= kAttrIgnore;
+    state.engine.running_error = true;
+    error->status |= kCellRequested;
+    make_error_target(state, *error);
+  }
+  if (target && !(target->attributes & kAttrPrecious)) {
+    if (rt::remove_file(target->name) == 0) {
+      state.err->flush();
+      *state.err << state.program_name << ": '" << target->name << "' removed.\n";
+      state.err->flush();
+    }
+  }
+  return_to_makedir(state);
+  clean_temp_files(state);
+  if (exit_make) throw MakeExit{kExitFatal};
+}
+
+}  // namespace mk

@@ -1,0 +1,42 @@
+#pragma once
+// What the makefile reader and the rule-line parser keep between lines: the
+// open makefiles, the line buffer, the pending rule and the meta-rules the
+// rule lines register.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "make/include_stack.h"
+#include "make/records.h"
+
+namespace mk {
+
+struct MetaRule;
+
+// The rule line whose recipe is being collected.
+struct PendingRule {
+  target_cell* targets = nullptr;  // through next_on_line, last named first
+  std::uint16_t attributes = 0;    // the line's attributes and recipe prefixes
+  bool bang = false;               // the operator was :!
+  recipe_line* recipe = nullptr;   // lines collected so far
+  recipe_line* recipe_tail = nullptr;
+  bool special_recipe = false;     // a recipe-holding special target or .DEFAULT
+  bool pattern_without_recipe = false;  // a % line without % prerequisites
+  std::vector<MetaRule*> meta_rules;    // registered by a % line
+};
+
+struct ReaderState {
+  IncludeStack files;
+  std::string line;  // the current logical line
+  bool has_push_back = false;
+  std::string push_back;
+  bool comment_continuation = false;
+  int skipping = 0;               // skip state of the innermost .IF level
+  std::size_t builtin_index = 0;  // next built-in line
+
+  PendingRule pending;
+  target_cell* default_rule = nullptr;  // the latest .DEFAULT
+};
+
+}  // namespace mk

@@ -1,0 +1,244 @@
+#include "make/run_flow.h"
+
+#include <cerrno>
+#include <optional>
+
+#include "make/command_line.h"
+#include "make/conditionals.h"
+#include "make/diagnostics.h"
+#include "make/dump.h"
+#include "make/file_lookup.h"
+#include "make/hash_tables.h"
+#include "make/interrupts.h"
+#include "make/line_reader.h"
+#include "make/macros.h"
+#include "make/make_goals.h"
+#include "make/make_state.h"
+#include "make/makefile_reader.h"
+#include "make/quit.h"
+#include "make/special_macros.h"
+#include "make/targets.h"
+#include "make/version_banner.h"
+#include "runtime/error_text.h"
+#include "runtime/file_system.h"
+#include "runtime/program_name.h"
+
+namespace mk {
+
+namespace {
+
+std::string usage_line(const MakeState& state) {
+  std::string_view format = kUsageFormat;
+  std::size_t at = format.find("%s");
+  std::string line(format.substr(0, at));
+  line += state.program_name;
+  line += format.substr(at + 2);
+  return line;
+}
+
+// "-x" errors of the command line: message, usage, status 2.
+int usage_error(MakeState& state, const std::string& message) {
+  *state.err << state.program_name << ": " << message << "\n" << usage_line(state);
+  state.err->flush();
+  quit_make(state, nullptr, false);
+  return kExitUsage;
+}
+
+void change_directory_option(MakeState& state, const std::string& directory) {
+  if (rt::change_directory(directory) != 0) {
+    int saved = errno;
+    report_fatal(state, "Option -c failed to change directory to \"%S\": %s", directory,
+                 rt::host_error_text(saved));
+  }
+  std::optional<std::string> now = rt::current_directory();
+  if (now) macro_define(state, "PWD", *now, kMacroLiteral | kMacroNoExport);
+}
+
+// Acts on one option letter of the letter buffer; false for an unknown one.
+bool act_on_letter(MakeState& state, char letter) {
+  switch (letter) {
+    case 'e': state.environment_mode = EnvironmentMode::kLate; break;
+    case 'E': state.environment_mode = EnvironmentMode::kNone; break;
+    case 'i': macro_define(state, ".IGNORE", "y", 0); break;
+    case 'k': state.keep_going = true; break;
+    case 'n': state.no_execute = true; break;
+    case 'p': state.dump = true; break;
+    case 'q': state.question = true; break;
+    case 'r': state.read_startup = false; break;
+    case 's': macro_define(state, ".SILENT", "y", 0); break;
+    case 'S': state.keep_going = false; break;
+    case 't': state.touch = true; break;
+    case 'u': state.unconditional = true; break;
+    case 'v': state.verbose = true; break;
+    case 'x': state.export_all = true; break;
+    case 'V':
+      version_banner(state);
+      quit_make(state, nullptr, true);
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+void read_startup_file(MakeState& state) {
+  std::string tried;
+  IncludeFrame* frame = nullptr;
+  if (std::optional<std::string> named = state.environment.get("MAKESTARTUP")) {
+    tried = *named;
+    frame = Openfile(state, tried, false);
+  }
+  if (!frame) {
+    tried = std::string(macro_value(state, "MAKESTARTUP"));
+    frame = Openfile(state, tried, false);
+  }
+  if (!frame) report_fatal(state, "Configuration file `%S' not found", tried);
+  trace(state, "Reading startup file '%S'", tried);
+  parse_makefile(state, true);
+}
+
+// The prerequisites of .MAKEFILES, made when missing; true when one was
+// read.
+bool read_default_makefile(MakeState& state) {
+  target_cell* makefiles = cell_lookup(state, ".MAKEFILES");
+  if (!makefiles || !makefiles->rule) return false;
+  bool no_execute = state.no_execute, touch = state.touch, question = state.question;
+  state.no_execute = state.touch = state.question = false;
+  state.making_makefiles = true;
+  bool opened = false;
+  for (prereq_link* link = makefiles->rule->prereqs; link && !opened; link = link->next) {
+    target_cell& cell = *link->cell;
+    if (Openfile(state, cell.name, false)) {
+      opened = true;
+    } else if (make_makefile(state, cell)) {
+      const std::string& path = cell.found_path.empty() ? cell.name : cell.found_path;
+      opened = Openfile(state, path, false) != nullptr;
+    }
+  }
+  state.no_execute = no_execute;
+  state.touch = touch;
+  state.question = question;
+  state.making_makefiles = false;
+  if (opened) parse_makefile(state, true);
+  return opened;
+}
+
+}  // namespace
+
+int run_make(MakeState& state, const std::vector<std::string>& args) {
+  // 1. Name, special macros, interrupts.
+  rt::set_program_name(args.empty() ? "make" : args[0]);
+  state.program_name = rt::program_name();
+  init_special_macros(state);
+  if (!state.quit_handler) {
+    state.quit_handler = [](MakeState& s) { quit_make(s, s.engine.current_target, false); };
+  }
+  install_interrupt_handlers();
+
+  // 2-3. MAKEFLAGS, then the arguments.
+  CommandLine line;
+  if (std::optional<std::string> makeflags = state.environment.get("MAKEFLAGS"))
+    scan_makeflags(*makeflags, line);
+  std::vector<std::string> words(args.begin() + (args.empty() ? 0 : 1), args.end());
+  scan_arguments(words, line);
+  if (line.dump) state.dump = true;
+  if (line.verbose) state.verbose = true;
+  for (const ImmediateOption& option : line.immediate) {
+    switch (option.kind) {
+      case ImmediateOption::kChangeDirectory:
+        change_directory_option(state, option.argument);
+        break;
+      case ImmediateOption::kDefine:
+        cmdline_macro(state, option.argument);
+        break;
+      case ImmediateOption::kBanner:
+        version_banner(state);
+        quit_make(state, nullptr, true);
+        break;
+    }
+  }
+  if (line.failure == CommandLine::kMissingArgument)
+    return usage_error(state, std::string("Option -") + line.failed_letter + " argument missing");
+  if (line.failure == CommandLine::kTooManyMakefiles)
+    report_fatal(state, "Too many makefiles specified.");
+
+  // 4. Targets.
+  for (const std::string& name : line.targets) {
+    target_list_add(state, member_cell(state, name));
+    state.targets_given = true;
+  }
+
+  // 5. MAKECMD, then the option letters in order.
+  macro_define(state, "MAKECMD", state.program_name,
+               kMacroStaticName | kMacroStaticValue | kMacroNoExport | kMacroPrecious);
+  for (std::size_t i = 1; i < line.option_letters.size(); ++i) {
+    char letter = line.option_letters[i];
+    if (!act_on_letter(state, letter))
+      return usage_error(state, std::string("Unknown option -") + letter);
+  }
+
+  // 6. MFLAGS and MAKEFLAGS.
+  macro_define(state, "MFLAGS", mflags_value(line), kMacroStaticName);
+  macro_define(state, "MAKEFLAGS", makeflags_value(line), kMacroStaticName);
+  macro_export(state, "MAKEFLAGS", macro_value(state, "MAKEFLAGS"));
+
+  // 7-8. Built-in rules and the start-up file; nothing in them is a goal.
+  bool targets_given = state.targets_given;
+  state.targets_given = true;
+  state.warnings_enabled = false;
+  parse_makefile(state, false);
+  state.warnings_enabled = true;
+  if (state.read_startup) read_startup_file(state);
+  state.targets_given = targets_given;
+
+  // 9. The environment, unless -e or -E.
+  import_environment_before_makefiles(state);
+
+  // 10. The makefiles.
+  bool read_one = false;
+  if (!line.makefiles.empty()) {
+    for (const std::string& name : line.makefiles) {
+      Openfile(state, name, true);
+      parse_makefile(state, true);
+    }
+    read_one = true;
+  } else {
+    read_one = read_default_makefile(state);
+  }
+  if (!read_one && !state.read_startup) report_fatal(state, "No `makefile' present");
+
+  // 11-13. Open conditionals, -e, command-line macros.
+  if (cond_open(state)) report_fatal(state, "Missing .END for .IF");
+  import_environment_after_makefiles(state);
+  for (const std::string& macro : line.macros)
+    if (macro.find('=') != std::string::npos) cmdline_macro(state, macro);
+
+  // 14-16. Goal order, the dump, the checks.
+  target_list_order(state);
+  if (state.dump) dump_all(state);
+  if (state.no_execute) state.global_attributes &= static_cast<std::uint16_t>(~kAttrSilent);
+  if (!state.targets_given) report_fatal(state, "No target");
+  for (target_cell* goal = state.target_list; goal; goal = goal->next_target) {
+    if (target_cell* cycle = cycle_check(state, goal))
+      report_fatal(state, "Detected circular dependency using [%s]", cycle->name);
+  }
+
+  // 17-19. Shell variables, .SETDIR, the exported environment.
+  expand_shell_variables(state);
+  if (!state.setdir.empty()) {
+    clear_member_time_cache(state);
+    if (rt::change_directory(state.setdir) != 0 && !(state.global_attributes & kAttrIgnore))
+      report_fatal(state, "Unable to change directory to `%S'", state.setdir);
+  }
+  macro_export(state, "MAKEFLAGS", macro_value(state, "MAKEFLAGS"));
+  if (state.export_all) export_all_macros(state);
+
+  // 20-21. Make, then return.
+  int status = make_goals(state);
+  if (!return_to_makedir(state))
+    report_error(state, "Unable to return to directory `%S'", state.makedir);
+  restore_interrupt_handlers();
+  clean_temp_files(state);
+  return status;
+}
+
+}  // namespace mk

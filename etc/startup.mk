@@ -1,0 +1,73 @@
+# Start-up file of make on Linux: recipes run by /bin/sh, C and C++ built
+# with gcc. make reads it before the makefiles (from /etc/startup.mk under
+# ROOTDIR, or the file named by MAKESTARTUP); make -r skips it.
+
+# ---- the shell
+# A recipe line that holds none of the shell's metacharacters is started
+# directly; one that does goes to $(SHELL) $(SHELLFLAGS) 'line'. Group
+# recipes [ ... ] are written to a file ending in $(GROUPSUFFIX) and run by
+# $(GROUPSHELL) $(GROUPFLAGS) file.
+SHELL       := /bin/sh
+SHELLFLAGS  := -c
+SHELLMETAS  := =|;&<>()$$`'\"*?[]\#~{}
+GROUPSHELL  := /bin/sh
+GROUPFLAGS  :=
+GROUPSUFFIX := .sh
+
+# ---- this make itself, under the product root it was started from (the
+# root is / when ROOTDIR is not set), never another make found on PATH.
+MAKE := $(ROOTDIR)/bin/make
+
+# ---- tools and their flags
+CC       := gcc
+CXX      := g++
+CPP      := $(CC) -E
+CFLAGS   := -O2
+CXXFLAGS := -O2
+CPPFLAGS :=
+LDFLAGS  :=
+LDLIBS   :=
+AR       := ar
+ARFLAGS  := rcs
+RM       := rm -f
+
+# Suffixes of this system: objects, libraries, programs.
+O := .o
+A := .a
+E :=
+
+# ---- inference
+.SUFFIXES : .o .c .cc .cpp .C .s .S .a
+
+# %-rules; the first prerequisite holding a % is the source.
+%.o : %.c
+	$(CC) $(CFLAGS) $(CPPFLAGS) -c -o $@ $<
+
+%.o : %.cc
+	$(CXX) $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<
+
+%.o : %.cpp
+	$(CXX) $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<
+
+%.o : %.C
+	$(CXX) $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<
+
+%.o : %.s
+	$(CC) -c -o $@ $<
+
+%.o : %.S
+	$(CC) $(CPPFLAGS) -c -o $@ $<
+
+# The same as suffix rules, the only inference under .POSIX.
+.c.o :
+	$(CC) $(CFLAGS) $(CPPFLAGS) -c -o $@ $<
+
+.cc.o :
+	$(CXX) $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<
+
+.cpp.o :
+	$(CXX) $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<
+
+# A program from one C source: make prog builds prog from prog.c.
+.c :
+	$(CC) $(CFLAGS) $(CPPFLAGS) $(LDFLAGS) -o $@ $< $(LDLIBS)

@@ -1,0 +1,44 @@
+#pragma once
+// What the update engine and recipe execution keep during the making of the
+// goals: the file system and command seams, the directory stack of .SETDIR,
+// the .REMOVE cell, the current goal and target, the temporary files.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "make/command_runner.h"
+#include "make/disk_interface.h"
+#include "make/records.h"
+#include "make/temp_files.h"
+
+namespace mk {
+
+// One .SETDIR level: the directory to go back to and the .REMOVE list of the
+// level below.
+struct DirStackNode {
+  std::string previous_directory;
+  prereq_link* saved_removals = nullptr;
+};
+
+struct EngineState {
+  EngineState();
+
+  // The seams; tests put fakes here.
+  std::unique_ptr<DiskInterface> disk;
+  std::unique_ptr<CommandRunner> runner;
+
+  std::vector<DirStackNode> dir_stack;
+  target_cell* remove_cell = nullptr;   // .REMOVE when it has a recipe
+  target_cell* current_goal = nullptr;  // the target to make being made
+  bool did_something = false;           // for "`%S' is up to date"
+  // The target whose recipe is running; quit_make removes its file.
+  target_cell* current_target = nullptr;
+  recipe_line* group_prolog = nullptr;
+  recipe_line* group_epilog = nullptr;
+  // Set while quit_make runs .ERROR, so a failure inside it cannot recurse.
+  bool running_error = false;
+
+  TempFiles temp_files;
+};
+
+}  // namespace mk

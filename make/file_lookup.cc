@@ -1,0 +1,147 @@
+#include "make/file_lookup.h"
+
+#include "make/diagnostics.h"
+#include "make/hash_tables.h"
+#include "make/make_state.h"
+#include "make/targets.h"
+#include "make/text_routines.h"
+
+namespace mk {
+
+namespace {
+
+bool is_absolute(std::string_view name) {
+  if (name.empty()) return false;
+  return name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
+}
+
+// The suffix that picks the .SOURCE<suffix> list: from the last "." of the
+// file-name part, ".NULL" when there is none.
+std::string_view search_suffix(const MakeState& state, std::string_view name) {
+  std::string_view base = file_name_part(state, name);
+  std::size_t dot = base.rfind('.');
+  return dot == std::string_view::npos ? std::string_view(".NULL") : base.substr(dot);
+}
+
+struct SearchResult {
+  bool searched = false;  // the list had directories
+  bool found = false;
+  std::string first_candidate;
+  std::string found_path;
+};
+
+// Tries each directory of a .SOURCE list in order; the first candidate
+// whose time is not 0 is the answer.
+SearchResult search_list(MakeState& state, target_cell& cell, target_cell& list) {
+  SearchResult result;
+  if (!list.rule) return result;
+  for (prereq_link* link = list.rule->prereqs; link; link = link->next) {
+    if (!link->cell) continue;
+    const std::string& directory = link->cell->name;
+    std::string candidate =
+        directory == ".NULL" ? cell.name : join_path(state, directory, cell.name);
+    cell.time = file_time(state, candidate, nullptr);
+    if (!result.searched) {
+      result.searched = true;
+      result.first_candidate = candidate;
+    }
+    if (cell.time != 0) {
+      result.found = true;
+      result.found_path = std::move(candidate);
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+TimeStamp file_time(MakeState& state, const std::string& name, const target_cell* library) {
+  if (library) {
+    // Library members come with the object-library access; until then a
+    // member inside a library counts as missing.
+    return 0;
+  }
+  TimeStamp time = state.engine.disk->file_time(name);
+  if (state.verbose) {
+    trace(state, "checking for %S - %s", name, time != 0 ? "file exists" : "file does not exist");
+  }
+  return time;
+}
+
+void find_file(MakeState& state, target_cell& cell) {
+  const target_cell* library =
+      (cell.attributes & kAttrLibMember) ? library_of(state, &cell) : nullptr;
+  // The member a symbol names (lib((symbol))) is found through the
+  // object-library access, which is not part of this build yet: the cell
+  // keeps its time and stays not valid, as when no member defines it.
+  if (cell.attributes & kAttrSymbol) {
+    if (library) {
+      report_warning(state, "Cannot find member defining %S((%S))", library->name, cell.name);
+    }
+    return;
+  }
+
+  std::string found;
+  std::string first_candidate;
+  if (state.posix && (cell.attributes & kAttrLibMember)) {
+    cell.time = file_time(state, cell.name, library);
+  } else if (is_absolute(cell.name)) {
+    cell.time = file_time(state, cell.name, nullptr);
+  } else if ((cell.status & kCellTimeValid) && !cell.found_path.empty()) {
+    cell.time = file_time(state, cell.found_path, nullptr);
+    return;
+  } else {
+    bool done = false;
+    std::string list_name = ".SOURCE";
+    list_name += search_suffix(state, cell.name);
+    if (target_cell* list = state.targets.find(list_name)) {
+      SearchResult r = search_list(state, cell, *list);
+      if (r.searched) first_candidate = std::move(r.first_candidate);
+      if (r.found) {
+        found = std::move(r.found_path);
+        done = true;
+      }
+    }
+    if (!done) {
+      if (target_cell* list = state.targets.find(".SOURCE")) {
+        SearchResult r = search_list(state, cell, *list);
+        if (first_candidate.empty() && r.searched) first_candidate = std::move(r.first_candidate);
+        if (r.found) found = std::move(r.found_path);
+        done = r.found || !(cell.attributes & kAttrLibMember);
+      }
+    }
+    if (!done) cell.time = file_time(state, cell.name, library);
+  }
+
+  const std::string& path = !found.empty() ? found : !first_candidate.empty() ? first_candidate : cell.name;
+  if (cell.found_path != path) cell.found_path = path;
+  cell.status |= kCellTimeValid;
+}
+
+int touch_target(MakeState& state, const std::string& path, const target_cell* library) {
+  if (library) {
+    // Touching a member inside its library comes with the object-library
+    // access; until then it is reported as not touched.
+    return 1;
+  }
+  return state.engine.disk->touch(path) == 0 ? 0 : 1;
+}
+
+TimeStamp current_time(MakeState& state) { return state.engine.disk->now(); }
+
+std::string join_path(const MakeState& state, std::string_view directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path += directory;
+  path += state.dirsepstr.empty() ? '/' : state.dirsepstr.front();
+  path += name;
+  return path;
+}
+
+void clear_member_time_cache(MakeState&) {
+  // No member times are cached until the object-library access is linked.
+}
+
+}  // namespace mk

@@ -1,0 +1,268 @@
+#include "make/recipe_runner.h"
+
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "make/command_text.h"
+#include "make/diagnostics.h"
+#include "make/diversion.h"
+#include "make/expander.h"
+#include "make/file_lookup.h"
+#include "make/interrupts.h"
+#include "make/macros.h"
+#include "make/make_state.h"
+#include "make/targets.h"
+#include "make/text_routines.h"
+#include "runtime/error_text.h"
+#include "runtime/file_system.h"
+
+namespace mk {
+
+namespace {
+
+[[noreturn]] void quit_for_failure(MakeState& state) {
+  if (state.quit_handler) state.quit_handler(state);
+  throw MakeExit{255};
+}
+
+void define_automatic(MakeState& state, std::string_view name, std::string_view value) {
+  macro_define(state, name, value, kMacroDefault);
+}
+
+std::string_view path_of(const target_cell& cell) {
+  return cell.found_path.empty() ? std::string_view(cell.name) : std::string_view(cell.found_path);
+}
+
+// The group file being written by one run of a group recipe.
+struct GroupFile {
+  TempFile file;
+  std::string content;
+};
+
+void write_group_line(MakeState& state, GroupFile* group, std::string_view text) {
+  if (!group) return;
+  (void)state;
+  group->content.append(text);
+  group->content += '\n';
+}
+
+void close_group_file(MakeState& state, GroupFile& group) {
+  bool ok = rt::write_fd(group.file.fd, group.content.data(), group.content.size()) ==
+            static_cast<long>(group.content.size());
+  if (rt::close_fd(group.file.fd) != 0) ok = false;
+  group.file.fd = -1;
+  if (!ok) report_fatal(state, "Write error on temp file");
+}
+
+std::optional<TempFile> new_temp_file(MakeState& state, const std::string& suffix) {
+  std::optional<TempFile> file = state.engine.temp_files.create(suffix);
+  if (!file) report_fatal(state, "Cannot open '%S'", std::string("mk") + suffix);
+  return file;
+}
+
+void report_status(MakeState& state, int status) {
+  *state.err << format_message("%s: Error code %d ", {state.program_name, status});
+}
+
+// Writes the lines of .GROUPPROLOG or .GROUPEPILOG into the group file.
+void write_frame(MakeState& state, recipe_line* lines, GroupFile* group, bool echo) {
+  for (recipe_line* line = lines; line; line = line->next) {
+    std::string text = text_expand(state, line->text);
+    if (echo) *state.out << text << '\n';
+    write_group_line(state, group, text);
+  }
+}
+
+int run_lines(MakeState& state, target_cell& target, rule_block& rule) {
+  std::uint16_t attributes = state.global_attributes | target.attributes;
+  const bool group = rule.flags & kRuleGroup;
+  std::optional<GroupFile> group_file;
+  if (group) {
+    attributes |= rule.attributes;
+    if (!state.no_execute) {
+      std::optional<TempFile> file = new_temp_file(state, state.group_suffix);
+      group_file = GroupFile{*file, {}};
+    }
+  }
+  GroupFile* group_out = group_file ? &*group_file : nullptr;
+  const bool group_echo = state.no_execute || !(attributes & kAttrSilent);
+  if (group) {
+    if (group_echo) *state.out << "[\n";
+    if (attributes & kAttrProlog) write_frame(state, state.engine.group_prolog, group_out, group_echo);
+  }
+
+  DiversionWriter diversion([&state]() { return new_temp_file(state, ""); });
+  std::uint16_t command_flags = 0;
+  bool command_runs = false;
+  int status = 0;
+  for (recipe_line* line = rule.recipe; line; line = line->next) {
+    if (!diversion.is_open()) {
+      command_flags = line->flags;
+      command_runs = group || !(state.no_execute || state.question) ||
+                     (line->flags & kPrefixAlways) ||
+                     (!state.posix && line->text.find("$(MAKE)") != std::string::npos);
+    }
+    std::string expanded = text_expand(state, line->text);
+    if (DiversionError e = diversion.feed(expanded); e != DiversionError::kNone) {
+      report_fatal(state, diversion_message(e), std::string("mk"));
+    }
+    if (diversion.is_open()) continue;
+    std::string command = diversion.take_command();
+    if (command.size() > kCommandRoom) report_fatal(state, "Line too long");
+
+    if (group) {
+      std::string text = rewrite_backslashes(command);
+      if (group_echo) *state.out << text << '\n';
+      write_group_line(state, group_out, text);
+      continue;
+    }
+
+    std::size_t start = command.find_first_not_of(" \t");
+    if (start == std::string::npos) continue;
+    std::string text = rewrite_backslashes(std::string_view(command).substr(start));
+    if (!command_runs) {
+      if (!state.question) *state.out << text << '\n';
+      continue;
+    }
+    if (!((attributes | command_flags) & kAttrSilent)) *state.out << text << '\n';
+    int result = run_command(state, text, false);
+    if (result == 0) continue;
+    report_status(state, result);
+    if ((attributes | command_flags) & kAttrIgnore) {
+      *state.err << "(Ignored)\n";
+      continue;
+    }
+    *state.err << '\n';
+    state.err->flush();
+    if (!state.keep_going) quit_for_failure(state);
+    status = 1;
+    break;
+  }
+  if (diversion.is_open()) report_fatal(state, "<+ diversion unterminated");
+  if (!group) return status;
+
+  if (attributes & kAttrEpilog) write_frame(state, state.engine.group_epilog, group_out, group_echo);
+  if (group_echo) *state.out << "]\n";
+  if (!state.no_execute) {
+    close_group_file(state, *group_file);
+    int result = run_command(state, group_file->file.name, true);
+    if (result != 0) {
+      report_status(state, result);
+      if ((attributes & kAttrIgnore) || state.keep_going) {
+        state.err->flush();
+        *state.out << "(Ignored)\n";
+      } else {
+        *state.err << '\n';
+        state.err->flush();
+        quit_for_failure(state);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_command(MakeState& state, const std::string& command, bool group) {
+  std::vector<std::string> argv;
+  bool via_shell = needs_shell(command, state.shell_metas, group, state.posix);
+  if (via_shell) {
+    const std::string& program = group ? state.group_shell : state.shell;
+    if (program.empty()) report_fatal(state, "%s macro not defined", group ? "GROUPSHELL" : "SHELL");
+    argv.push_back(program);
+    for (std::string& word : split_words(group ? state.group_flags : state.shell_flags)) {
+      argv.push_back(std::move(word));
+    }
+    if (argv.size() + 1 > kMaxArguments) {
+      report_fatal(state, "Too many arguments -- limit %d", static_cast<int>(kMaxArguments));
+    }
+    argv.push_back(command);
+  } else {
+    argv = split_words(command);
+    if (argv.size() > kMaxArguments) {
+      report_fatal(state, "Too many arguments -- limit %d", static_cast<int>(kMaxArguments));
+    }
+    if (argv.empty()) return 0;
+  }
+
+  clear_member_time_cache(state);
+  state.out->flush();
+  CommandOutcome outcome = state.engine.runner->run(argv, via_shell, state.environment.as_vector());
+  check_interrupt(state);
+  if (!outcome.started) {
+    bool keep_going = state.keep_going;
+    state.keep_going = true;
+    errno = outcome.error;
+    report_error(state, "%s: %s", argv.front(), rt::host_error_text(outcome.error));
+    state.keep_going = keep_going;
+    return -1;
+  }
+  return outcome.status;
+}
+
+int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& rule) {
+  std::string with_recipe;
+  std::string newer;
+  std::string all;
+  std::size_t count = 0;
+  std::size_t room = 0;
+  for (prereq_link* link = rule.prereqs; link; link = link->next) {
+    target_cell* p = link->cell;
+    if (!p) continue;
+    std::string name;
+    if (p->rule && (p->rule->attributes & kAttrSetdir) && !p->rule->directory.empty()) {
+      name = p->rule->directory;
+      name += '/';
+    }
+    name += path_of(*p);
+    room += name.size() + 1;
+    if (++count > kMaxRecipePrereqs || room >= kPrereqTextRoom) report_fatal(state, "Line too long");
+    bool own = link->owner == nullptr || link->owner == &rule.prereqs;
+    if (own && (link->flags & kLinkWithRecipe)) text_join(with_recipe, ' ', name);
+    if (target.time < p->time || (p->status & kCellInferred) ||
+        ((p->status & kCellRequested) && state.unconditional)) {
+      text_join(newer, ' ', name);
+    }
+    text_join(all, ' ', name);
+  }
+
+  const target_cell* library =
+      (target.attributes & kAttrLibMember) ? library_of(state, &target) : nullptr;
+  define_automatic(state, "^", with_recipe);
+  define_automatic(state, "?", newer);
+  define_automatic(state, "&", all);
+  if (library) define_automatic(state, ">", library->name);
+  if ((target.attributes & kAttrLibRuleMember) && library) {
+    define_automatic(state, "@", library->name);
+  } else {
+    define_automatic(state, "@", path_of(target));
+  }
+  define_automatic(state, "%", target.name);
+  define_automatic(state, "*", rule.stem);
+
+  if (!state.no_execute) state.engine.current_target = &target;
+  int status = 0;
+  if (!(rule.flags & kRuleBang)) {
+    define_automatic(state, "<", with_recipe);
+    status = run_lines(state, target, rule);
+  } else {
+    std::vector<std::string> words = split_words(with_recipe);
+    if (words.empty()) words.emplace_back();
+    for (const std::string& word : words) {
+      define_automatic(state, "<", word);
+      status |= run_lines(state, target, rule);
+    }
+  }
+  state.engine.current_target = nullptr;
+  if (library) define_automatic(state, ">", "");
+  return incoming | status;
+}
+
+void remove_temp_files(MakeState& state) {
+  state.engine.temp_files.remove_all(state.verbose, [&state](const std::string& name) {
+    trace(state, "Left temp file `%S'", name);
+  });
+}
+
+}  // namespace mk

@@ -1,0 +1,30 @@
+#pragma once
+// Running the recipe of an out-of-date target: the automatic macros, each
+// line expanded, diversions collected, echoed, and started directly or
+// through the shell; group recipes through a temporary file run by
+// GROUPSHELL.
+#include <string>
+
+#include "make/records.h"
+
+namespace mk {
+
+struct MakeState;
+
+// Limits of one recipe run.
+constexpr std::size_t kMaxRecipePrereqs = 256;
+constexpr std::size_t kPrereqTextRoom = 2048;
+constexpr std::size_t kMaxArguments = 266;
+
+// Runs the recipe of rule for target; the result is incoming ORed with the
+// status of the run(s).
+int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& rule);
+
+// Starts one command (a group file's name when group is set) and waits for
+// it: its exit status, -1 when it could not be started, 0 for no words.
+int run_command(MakeState& state, const std::string& command, bool group);
+
+// Removes the temporary files of the run, or keeps and lists them under -v.
+void remove_temp_files(MakeState& state);
+
+}  // namespace mk

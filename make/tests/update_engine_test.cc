@@ -1,0 +1,280 @@
+#include "make/update_engine.h"
+
+#include "make/macros.h"
+#include "make/tests/engine_fixture.h"
+
+namespace mk::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST_F(EngineTest, MissingTargetIsRemadeExistingOneWithoutPrerequisitesIsNot) {
+  rule("made", {}, {"touch made"});
+  rule("there", {}, {"touch there"});
+  disk->write("there", 500);
+  EXPECT_EQ(make({"made", "there"}), 0);
+  EXPECT_EQ(runner->lines(), Lines{"touch made"});
+  EXPECT_EQ(out.str(), "touch made\n`there' is up to date\n");
+}
+
+TEST_F(EngineTest, UnconditionalRemakesOnlyRequestedTargets) {
+  rule("all", {"src"}, {"touch all"});
+  disk->write("all", 900);
+  disk->write("src", 800);
+  state.unconditional = true;
+  EXPECT_EQ(make({"all"}), 0);
+  EXPECT_EQ(runner->lines(), Lines{"touch all"});
+  // The source has no recipe and is not requested: it only got the current time.
+  EXPECT_EQ(cell("src").time, disk->clock - 1);
+}
+
+TEST_F(EngineTest, NewerPrerequisiteMakesTargetOutOfDate) {
+  rule("prog", {"a.o", "b.o"}, {"touch prog"});
+  rule("a.o", {"a.c"}, {"touch a.o"});
+  rule("b.o", {"b.c"}, {"touch b.o"});
+  disk->write("prog", 500);
+  disk->write("a.o", 400);
+  disk->write("a.c", 300);
+  disk->write("b.o", 400);
+  disk->write("b.c", 450);  // only b.c changed
+  EXPECT_EQ(make({"prog"}), 0);
+  EXPECT_EQ(runner->lines(), (Lines{"touch b.o", "touch prog"}));
+  EXPECT_EQ(out.str(), "touch b.o\ntouch prog\n");
+}
+
+TEST_F(EngineTest, EachFileIsLookedUpOnce) {
+  rule("all", {"x.o", "y.o"});
+  rule("x.o", {"x.c", "common.h"}, {"touch x.o"});
+  rule("y.o", {"y.c", "common.h"}, {"touch y.o"});
+  for (const char* name : {"x.o", "y.o"}) disk->write(name, 900);
+  for (const char* name : {"x.c", "y.c", "common.h"}) disk->write(name, 800);
+  EXPECT_EQ(make({"all"}), 0);
+  EXPECT_TRUE(runner->log.empty());
+  for (const char* name : {"/w/x.o", "/w/y.o", "/w/x.c", "/w/y.c", "/w/common.h", "/w/all"}) {
+    EXPECT_EQ(disk->stats[name], 1) << name;
+  }
+}
+
+TEST_F(EngineTest, RuleTargetWithoutRecipeCountsAsMade) {
+  rule("all", {"marker"});
+  rule("marker", {});
+  EXPECT_EQ(make({"all"}), 0);
+  EXPECT_FALSE(exited);
+  EXPECT_EQ(out.str(), "");  // remade, so not "up to date"
+}
+
+TEST_F(EngineTest, NameThatIsNoTargetAndMissingIsFatal) {
+  rule("prog", {"nowhere.c"}, {"touch prog"});
+  EXPECT_EQ(make({"prog"}), 255);
+  EXPECT_EQ(err.str(), "make: Error -- Don't know how to make nowhere.c\n");
+  EXPECT_TRUE(runner->log.empty());
+}
+
+TEST_F(EngineTest, DefaultRuleMakesWhatNoRuleMakes) {
+  rule(".DEFAULT", {}, {"touch $@"});
+  rule("prog", {"gen.c"}, {"touch prog"});
+  EXPECT_EQ(make({"prog"}), 0);
+  EXPECT_EQ(runner->lines(), (Lines{"touch gen.c", "touch prog"}));
+}
+
+TEST_F(EngineTest, SharedPrerequisiteIsMadeOnce) {
+  rule("all", {"a", "b"});
+  rule("a", {"lib"}, {"touch a"});
+  rule("b", {"lib"}, {"touch b"});
+  rule("lib", {}, {"touch lib"});
+  EXPECT_EQ(make({"all"}), 0);
+  EXPECT_EQ(runner->lines(), (Lines{"touch lib", "touch a", "touch b"}));
+}
+
+TEST_F(EngineTest, KeepGoingReportsASharedFailureOnceAndMakesOtherGoals) {
+  state.keep_going = true;
+  rule("all", {"a", "b"});
+  rule("a", {"lib"}, {"touch a"});
+  rule("b", {"lib"}, {"touch b"});
+  rule("lib", {}, {"false"});
+  rule("other", {}, {"touch other"});
+  int status = make({"all", "other"});
+  EXPECT_NE(status, 0);
+  EXPECT_FALSE(exited);
+  EXPECT_EQ(runner->lines(), (Lines{"false", "touch other"}));
+  EXPECT_EQ(err.str(),
+            "make: Error code 1 \n"
+            "make: Warning -- [all] not remade because of errors\n");
+  EXPECT_EQ(out.str(), "false\ntouch other\n");
+}
+
+TEST_F(EngineTest, FailureWithoutKeepGoingQuits) {
+  rule("all", {"a", "b"});
+  rule("a", {}, {"false"});
+  rule("b", {}, {"touch b"});
+  EXPECT_EQ(make({"all"}), 255);
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(runner->lines(), Lines{"false"});
+  EXPECT_EQ(state.engine.current_target, &cell("a"));  // what quit_make removes
+}
+
+TEST_F(EngineTest, TouchPrintsAndTouchesWithoutRunning) {
+  struct Row {
+    bool no_execute;
+    bool silent;
+    const char* output;
+    TimeStamp time_after;
+  };
+  const Row rows[] = {
+      {false, false, "touch(t)\n", 2000},
+      {true, false, "touch(t)\n", 500},  // -n -t: shown, not touched
+      {true, true, "\n", 500},           // .SILENT with -n: not even shown
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.output);
+    Harness h;
+    h.state.touch = true;
+    h.state.no_execute = row.no_execute;
+    if (row.silent) h.state.global_attributes |= kAttrSilent;
+    h.rule("t", {"s"}, {"touch t"});
+    h.disk->write("t", 500);
+    h.disk->write("s", 600);
+    h.disk->clock = 2000;
+    EXPECT_EQ(h.make({"t"}), 0);
+    EXPECT_TRUE(h.runner->log.empty());
+    EXPECT_EQ(h.out.str(), row.output);
+    EXPECT_EQ(h.disk->time_of("t"), row.time_after);
+  }
+}
+
+TEST_F(EngineTest, TouchOfMissingFileSaysNotTouched) {
+  state.touch = true;
+  rule("gone", {}, {"touch gone"});
+  EXPECT_EQ(make({"gone"}), 0);
+  EXPECT_EQ(out.str(), "touch(gone) not touched - non-existent\n");
+}
+
+TEST_F(EngineTest, QuestionWithEverythingUpToDateIsZeroAndSilent) {
+  state.question = true;
+  rule("all", {"src"}, {"+echo forced"});
+  disk->write("src", 600);
+  disk->write("all", 700);
+  EXPECT_EQ(make({"all"}), 0);
+  EXPECT_TRUE(runner->log.empty());
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(EngineTest, QuestionRunsOnlyMarkedLinesAndReportsOutOfDate) {
+  state.question = true;
+  rule("all", {"src"}, {"echo plain", "+echo forced", "echo $(MAKE) sub"});
+  macro_define(state, "MAKE", "mk", 0);
+  disk->write("src", 800);
+  disk->write("all", 700);
+  EXPECT_EQ(make({"all"}), 1);
+  EXPECT_EQ(runner->lines(), (Lines{"echo forced", "echo mk sub"}));
+  EXPECT_EQ(out.str(), "echo forced\necho mk sub\n");
+}
+
+TEST_F(EngineTest, NoExecuteShowsEveryLineAndRunsMarkedOnes) {
+  state.no_execute = true;
+  rule("all", {}, {"@echo quiet", "echo loud", "+touch all"});
+  EXPECT_EQ(make({"all"}), 0);
+  EXPECT_EQ(runner->lines(), Lines{"touch all"});
+  EXPECT_EQ(out.str(), "echo quiet\necho loud\ntouch all\n");
+  EXPECT_EQ(state.engine.current_target, nullptr);
+}
+
+TEST_F(EngineTest, DoubleColonRulesRunByTheirOwnPrerequisites) {
+  double_colon("log", {"a"}, {"touch log", "echo from a"});
+  double_colon("log", {"b"}, {"echo from b"});
+  disk->write("log", 500);
+  disk->write("a", 600);  // newer than log
+  disk->write("b", 550);  // newer than the old log, older than the remade one
+  EXPECT_EQ(make({"log"}), 0);
+  EXPECT_EQ(runner->lines(), (Lines{"touch log", "echo from a"}));
+}
+
+TEST_F(EngineTest, DoubleColonSecondRuleAloneOutOfDate) {
+  double_colon("log", {"a"}, {"echo from a"});
+  double_colon("log", {"b"}, {"echo from b"});
+  disk->write("log", 500);
+  disk->write("a", 400);
+  disk->write("b", 600);
+  EXPECT_EQ(make({"log"}), 0);
+  EXPECT_EQ(runner->lines(), Lines{"echo from b"});
+}
+
+TEST_F(EngineTest, SetdirNestsAndReturns) {
+  disk->directories = {"/", "/w", "/w/outer", "/w/outer/inner"};
+  rule("all", {"outer-job"});
+  rule_block& outer = rule("outer-job", {"inner-job"}, {"pwd-outer"});
+  outer.attributes |= kAttrSetdir;
+  outer.directory = "outer";
+  rule_block& inner = rule("inner-job", {}, {"pwd-inner"});
+  inner.attributes |= kAttrSetdir;
+  inner.directory = "inner";
+  EXPECT_EQ(make({"all"}), 0);
+  ASSERT_EQ(runner->log.size(), 2u);
+  EXPECT_EQ(runner->log[0].directory, "/w/outer/inner");
+  EXPECT_EQ(runner->log[1].directory, "/w/outer");
+  EXPECT_EQ(disk->cwd, "/w");
+  EXPECT_EQ(state.pwd, "/w");
+  EXPECT_TRUE(state.engine.dir_stack.empty());
+}
+
+TEST_F(EngineTest, SetdirToMissingDirectory) {
+  rule_block& r = rule("job", {}, {"touch x"});
+  r.attributes |= kAttrSetdir;
+  r.directory = "nowhere";
+  EXPECT_EQ(make({"job"}), 255);
+  EXPECT_EQ(err.str(), "make: Error -- Unable to change directory to `nowhere'\n");
+  EXPECT_TRUE(runner->log.empty());
+}
+
+TEST_F(EngineTest, SetdirToMissingDirectoryIgnored) {
+  // With .IGNORE the rule runs where make is.
+  rule_block& ignored = rule("job", {}, {"touch x"});
+  ignored.attributes |= kAttrSetdir;
+  ignored.directory = "nowhere";
+  cell("job").attributes |= kAttrIgnore;
+  EXPECT_EQ(make({"job"}), 0);
+  EXPECT_EQ(runner->lines(), Lines{"touch x"});
+}
+
+TEST_F(EngineTest, RemovalRunSeesExistingIntermediatesInReverseOrder) {
+  rule(".REMOVE", {}, {"rm $<"});
+  rule("all", {}, {"touch all"});
+  target_cell& removals = cell(".REMOVE");
+  for (const char* name : {"one.c", "gone.c", "two.c"}) {
+    prereq_add(state, removals.rule->prereqs, &cell(name), false)->flags |= kLinkWithRecipe;
+  }
+  disk->write("one.c", 100);
+  disk->write("two.c", 100);
+  EXPECT_EQ(make({"all"}), 0);
+  EXPECT_EQ(runner->lines(), (Lines{"touch all", "rm two.c one.c"}));
+  EXPECT_EQ(removals.rule->prereqs, nullptr);
+  EXPECT_FALSE(removals.rule->flags & kRuleBeingMade);
+}
+
+TEST_F(EngineTest, DynamicPrerequisiteIsExpandedPerTarget) {
+  // The rule line was expanded once when read: $$ became $.
+  rule("x.o", {"$(@:b).c"}, {"touch $@"});
+  disk->write("x.c", 100);
+  EXPECT_EQ(make({"x.o"}), 0) << err.str();
+  EXPECT_EQ(cell("x.o").rule->prereqs->cell, &cell("x.c"));
+  EXPECT_EQ(runner->lines(), Lines{"touch x.o"});
+}
+
+TEST_F(EngineTest, StalenessSaysWhy) {
+  target_cell& t = cell("t");
+  t.time = 0;
+  EXPECT_EQ(decide_staleness(state, t, 1), Staleness::kMissing);
+  t.time = 100;
+  EXPECT_EQ(decide_staleness(state, t, 200), Staleness::kOlder);
+  EXPECT_EQ(decide_staleness(state, t, 100), Staleness::kUpToDate);
+  t.status |= kCellRequested;
+  state.unconditional = true;
+  EXPECT_EQ(decide_staleness(state, t, 100), Staleness::kUnconditional);
+  // Signed comparison: a time before 1970 is older than any later one.
+  t.time = -5;
+  state.unconditional = false;
+  EXPECT_EQ(decide_staleness(state, t, 1), Staleness::kOlder);
+}
+
+}  // namespace
+}  // namespace mk::testing

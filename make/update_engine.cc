@@ -1,0 +1,360 @@
+#include "make/update_engine.h"
+
+#include <ostream>
+
+#include "make/diagnostics.h"
+#include "make/expander.h"
+#include "make/file_lookup.h"
+#include "make/hash_tables.h"
+#include "make/inference.h"
+#include "make/interrupts.h"
+#include "make/macros.h"
+#include "make/make_state.h"
+#include "make/recipe_runner.h"
+#include "make/targets.h"
+
+namespace mk {
+
+namespace {
+
+int rule_status(const rule_block& rule) { return static_cast<std::int16_t>(rule.status); }
+
+// A prerequisite name such as $$(@:b).c is expanded per target.
+bool is_dynamic(std::string_view name) {
+  for (std::size_t i = name.find('$'); i != std::string_view::npos && i + 1 < name.size();
+       i = name.find('$', i + 1)) {
+    switch (name[i + 1]) {
+      case '{': case '(': case '@': case '%': case '*': case '>': return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
+const target_cell* library_cell_of(MakeState& state, const target_cell& target) {
+  return (target.attributes & kAttrLibMember) ? library_of(state, &target) : nullptr;
+}
+
+void resolve_dynamic(MakeState& state, target_cell& target, rule_block& rule, prereq_link& link) {
+  const target_cell* library = library_cell_of(state, target);
+  const target_cell* at = (target.attributes & kAttrLibRuleMember) && library ? library : &target;
+  macro_define(state, "@", at->found_path.empty() ? at->name : at->found_path, kMacroDefault);
+  macro_define(state, "%", target.name, kMacroDefault);
+  macro_define(state, "*", rule.stem, kMacroDefault);
+  if (library) {
+    macro_define(state, ">", library->found_path.empty() ? library->name : library->found_path,
+                 kMacroDefault);
+  }
+  std::string name = text_expand(state, link.cell->name);
+  if (library) macro_define(state, ">", "", kMacroDefault);
+  if (name.empty()) return;
+  if (name == target.name) report_fatal(state, "Detected circular dependency using [%s]", name);
+  link.cell = cell_lookup(state, name, kCreate);
+}
+
+void add_member_pair(MakeState& state, target_cell* member, target_cell* library) {
+  member_map& pair = state.member_store.emplace_back();
+  pair.member = member;
+  pair.library = library;
+  pair.next = state.members;
+  state.members = &pair;
+}
+
+void remove_member_pair(MakeState& state, target_cell* member, target_cell* library) {
+  for (member_map** p = &state.members; *p; p = &(*p)->next) {
+    if ((*p)->member == member && (*p)->library == library) {
+      *p = (*p)->next;
+      return;
+    }
+  }
+}
+
+void print_touch(MakeState& state, target_cell& target) {
+  const target_cell* library = library_cell_of(state, target);
+  bool show = !((state.global_attributes & kAttrSilent) && state.no_execute);
+  const std::string& path = target.found_path.empty() ? target.name : target.found_path;
+  if (show) {
+    if (library) {
+      *state.out << format_message("%s(%S(%S))", {"touch", library->name, path});
+    } else {
+      *state.out << format_message("%s(%S)", {"touch", path});
+    }
+  }
+  if (!state.no_execute) {
+    if ((target.attributes & kAttrSymbol) || touch_target(state, path, library) != 0) {
+      *state.out << " not touched - non-existent";
+    }
+  }
+  *state.out << '\n';
+}
+
+rule_block* default_rule(MakeState& state) {
+  target_cell* cell = state.targets.find(".DEFAULT");
+  if (!cell || !cell->rule || !cell->rule->recipe) return nullptr;
+  return cell->rule;
+}
+
+void refresh_time(MakeState& state, target_cell& target, bool ran) {
+  if (state.no_execute) {
+    target.time = current_time(state);
+    return;
+  }
+  // Nothing ran that could have made a missing file: no second look-up.
+  if (ran || target.time != 0) find_file(state, target);
+  if (target.time == 0) {
+    target.time = current_time(state);
+    target.status &= ~kCellTimeValid;
+  }
+}
+
+// The remade branch of a make: touch, recipe, .DEFAULT or the error.
+int remake(MakeState& state, target_cell& target, rule_block& rule, int status) {
+  target.status |= kCellLineTarget;
+  bool ran = true;
+  if (state.touch) {
+    print_touch(state, target);
+  } else if (rule.recipe) {
+    status = run_recipe(state, status, target, rule);
+  } else if (rule_block* fallback = default_rule(state)) {
+    trace(state, "Executing the .DEFAULT rule");
+    target_cell* cell = state.targets.find(".DEFAULT");
+    target.attributes |= cell->attributes;
+    rule.attributes = fallback->attributes;
+    rule.flags = fallback->flags | (rule.flags & kRuleBeingMade);
+    rule.recipe = fallback->recipe;
+    status = run_recipe(state, status, target, rule);
+  } else if (!(target.status & kCellRuleTarget)) {
+    report_fatal(state, "Don't know how to make %S", target.name);
+  } else {
+    ran = false;
+  }
+  if (!(state.posix && !rule.recipe)) state.engine.did_something = true;
+  if (!((target.status & kCellDoubleColon) && &rule != target.rule)) refresh_time(state, target, ran);
+  return status;
+}
+
+}  // namespace
+
+Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStamp newest) {
+  if (state.verbose) {
+    trace(state, "Will execute recipe for [%S] if %ld > %ld", target.name, static_cast<long>(newest),
+          static_cast<long>(target.time));
+  }
+  if (target.time < newest) return target.time == 0 ? Staleness::kMissing : Staleness::kOlder;
+  if ((target.status & kCellRequested) && state.unconditional) return Staleness::kUnconditional;
+  return Staleness::kUpToDate;
+}
+
+int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_block* context) {
+  check_interrupt(state);
+  if (state.verbose) trace(state, "Making target [%S]", target.name);
+  if (!rule) rule = rule_of(state, target);
+  if (rule->flags & kRuleBeingMade) {
+    if (!context && !(target.attributes & kAttrLibMember)) return 0;
+    target.status &= ~kCellTimeValid;
+  }
+
+  bool entered = false;
+  if ((rule->attributes & kAttrSetdir) && !rule->directory.empty()) {
+    bool ignore = (target.attributes | state.global_attributes) & kAttrIgnore;
+    if (enter_directory(state, rule->directory, ignore)) {
+      entered = true;
+      context = rule;
+    }
+  }
+  auto finish = [&](int status) {
+    if (entered) leave_directory(state);
+    rule->status = static_cast<std::uint16_t>(status);
+    return status;
+  };
+
+  if (!rule->recipe) {
+    if (state.verbose) trace(state, "No explicit rule found for [%S], trying meta-rules", target.name);
+    if (!state.posix) infer_by_meta_rule(state, target, *rule);
+    if (!rule->recipe) {
+      if (!state.posix && state.verbose) trace(state, "No matching meta-rule found, trying suffix rules");
+      infer_by_suffix_rule(state, target, *rule);
+    }
+  }
+
+  if (!(target.status & kCellTimeValid)) {
+    TimeStamp before = target.time;
+    find_file(state, target);
+    if ((target.status & kCellInferred) && target.time == 0) target.time = before;
+  }
+  if (state.making_makefiles && !(target.status & kCellRequested) && target.time == 0) {
+    return finish(1);
+  }
+
+  rule->flags |= kRuleBeingMade;
+  if (rule->stem.empty()) rule->stem = "$(%:db)";
+  if (state.verbose) trace(state, "Processing prerequisites for [%S]", target.name);
+  const bool several = rule->prereqs && rule->prereqs->next;
+
+  int status = 0;
+  TimeStamp newest = 1;
+  bool errors = false;
+  bool stopped = false;
+  for (prereq_link* link = rule->prereqs; link; link = link->next) {
+    if (!link->cell) continue;
+    if (!state.posix && is_dynamic(link->cell->name)) resolve_dynamic(state, target, *rule, *link);
+    target_cell& p = *link->cell;
+    if (target.attributes & kAttrLibrary) {
+      p.attributes |= kAttrLibMember;
+      add_member_pair(state, &p, &target);
+    }
+    if (!several && (p.status & kCellInferred) && !(p.status & kCellTimeValid) &&
+        !(target.status & kCellDoubleColon)) {
+      p.time = target.time;
+    }
+    if (state.keep_going && p.rule && (p.rule->flags & kRuleBeingMade) && rule_status(*p.rule) != 0) {
+      status |= rule_status(*p.rule);
+    } else {
+      status |= make_target(state, p, p.rule, context);
+    }
+    if (status != 0) {
+      if (!state.keep_going) {
+        stopped = true;
+        break;
+      }
+      errors = true;
+      continue;
+    }
+    if (target.attributes & kAttrLibrary) {
+      // The member's copy inside the library is consulted once the
+      // object-library access is linked; until then the member's own file
+      // time decides.
+      remove_member_pair(state, &p, &target);
+      p.attributes &= ~kAttrLibMember;
+    }
+    if (p.time > newest) newest = p.time;
+  }
+
+  if (!stopped && errors) {
+    if (&target == state.engine.current_goal) {
+      report_warning(state, "[%S] not remade because of errors", target.name);
+    }
+  } else if (!stopped) {
+    Staleness staleness = decide_staleness(state, target, newest);
+    if (state.question && target.time < newest) status = kQuestionStatus;
+    if (staleness != Staleness::kUpToDate) {
+      status = remake(state, target, *rule, status);
+    } else if (state.unconditional && !(target.status & kCellRequested)) {
+      target.time = current_time(state);
+    }
+    if (state.verbose) {
+      trace(state, "Time stamp of [%S] is now %ld", target.name, static_cast<long>(target.time));
+    }
+  }
+
+  if (status != kQuestionStatus) {
+    for (rule_block* next = rule->next; next; next = next->next) {
+      rule_block* after = next->next;
+      next->next = nullptr;
+      status = make_target(state, target, next, context);
+      next->next = after;
+      if (status == kQuestionStatus) break;
+    }
+  }
+  return finish(status);
+}
+
+bool enter_directory(MakeState& state, const std::string& directory, bool ignore) {
+  clear_member_time_cache(state);
+  std::optional<std::string> here = state.engine.disk->current_directory();
+  if (state.engine.disk->change_directory(directory) != 0) {
+    if (!ignore) report_fatal(state, "Unable to change directory to `%S'", directory);
+    return false;
+  }
+  DirStackNode node;
+  // The way back is the absolute directory, so that relative .SETDIR
+  // directories nest.
+  node.previous_directory = here ? *here : state.pwd;
+  if (target_cell* removals = state.engine.remove_cell) {
+    node.saved_removals = removals->rule->prereqs;
+    removals->rule->prereqs = nullptr;
+  }
+  state.engine.dir_stack.push_back(node);
+  std::optional<std::string> now_in = state.engine.disk->current_directory();
+  macro_define(state, "PWD", now_in ? *now_in : directory, kMacroDefault);
+  trace(state, "Executed .SETDIR,  directory is now '%S'", state.pwd);
+  return true;
+}
+
+void leave_directory(MakeState& state) {
+  if (state.engine.dir_stack.empty()) report_fatal(state, "Directory stack empty in pop");
+  DirStackNode node = state.engine.dir_stack.back();
+  if (target_cell* removals = state.engine.remove_cell) {
+    run_removals(state);
+    removals->rule->prereqs = node.saved_removals;
+  }
+  clear_member_time_cache(state);
+  state.engine.dir_stack.pop_back();
+  if (state.engine.disk->change_directory(node.previous_directory) != 0) {
+    report_fatal(state, "Unable to change directory to `%S'", node.previous_directory);
+  }
+  macro_define(state, "PWD", node.previous_directory, kMacroDefault);
+  trace(state, "Undoing .SETDIR, returned to '%S'", node.previous_directory);
+}
+
+void run_removals(MakeState& state) {
+  target_cell* cell = state.engine.remove_cell;
+  if (!cell || !cell->rule || !cell->rule->prereqs) return;
+  rule_block& rule = *cell->rule;
+  prereq_link* kept = nullptr;
+  for (prereq_link* link = rule.prereqs; link;) {
+    prereq_link* next = link->next;
+    target_cell* p = link->cell;
+    if (p && state.engine.disk->file_time(p->found_path.empty() ? p->name : p->found_path) != 0) {
+      link->next = kept;
+      kept = link;
+    }
+    link = next;
+  }
+  rule.prereqs = kept;
+  if (kept) make_target(state, *cell, &rule, nullptr);
+  rule.prereqs = nullptr;
+  rule.flags &= ~kRuleBeingMade;
+}
+
+int make_goals(MakeState& state) {
+  auto recipe_of = [&state](const char* name) -> recipe_line* {
+    target_cell* cell = state.targets.find(name);
+    return cell && cell->rule ? cell->rule->recipe : nullptr;
+  };
+  state.engine.group_prolog = recipe_of(".GROUPPROLOG");
+  state.engine.group_epilog = recipe_of(".GROUPEPILOG");
+  target_cell* removals = state.targets.find(".REMOVE");
+  state.engine.remove_cell = removals && removals->rule && removals->rule->recipe ? removals : nullptr;
+
+  int result = 0;
+  for (target_cell* goal = state.target_list; goal; goal = goal->next_target) {
+    state.engine.did_something = false;
+    state.engine.current_goal = goal;
+    int status = make_target(state, *goal, goal->rule, nullptr);
+    if (status == kQuestionStatus) return 1;
+    result |= status;
+    // A goal left unmade by a failed prerequisite is not "up to date".
+    if (!state.question && !state.engine.did_something && status == 0) {
+      *state.out << format_message("`%S' is up to date", {goal->name}) << '\n';
+    }
+  }
+  state.engine.current_goal = nullptr;
+  run_removals(state);
+  state.out->flush();
+  return result;
+}
+
+bool make_makefile(MakeState& state, target_cell& cell) {
+  state.engine.did_something = false;
+  int status = make_target(state, cell, cell.rule, nullptr);
+  return status == 0 && cell.time != 0;
+}
+
+void make_error_target(MakeState& state, target_cell& cell) {
+  state.engine.running_error = true;
+  make_target(state, cell, cell.rule, nullptr);
+  state.engine.running_error = false;
+}
+
+}  // namespace mk

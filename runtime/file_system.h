@@ -21,8 +21,10 @@ constexpr char kSwitchCharacter = '-';
 // The drive letter of a path ('a'..'z'), or 0 when it has none.
 char drive_letter(std::string_view path);
 
-// The host path for a name: the drive's directory put in place of "X:";
-// names without a drive letter stay as they are.
+// The host path for a name: the drive's directory put in place of "X:",
+// with the backslashes of the rest written as "/" ("c:\\src\\x.c" and
+// "c:src/x.c" both give $DRIVE_C/src/x.c); names without a drive letter are
+// host paths and stay as they are.
 std::optional<std::string> resolve_path(std::string_view path);
 
 int open_file(std::string_view path, int flags, mode_t mode = 0666);
@@ -36,7 +38,8 @@ int change_directory(std::string_view path);
 // Sets access and modification times (seconds); -1 for "now".
 int set_file_times(std::string_view path, std::int64_t access_time, std::int64_t modify_time);
 // Names on two different drive letters fail with EXDEV ("not the same
-// device"); an existing target is replaced.
+// device"); a name without a letter is a host path and may pair with any
+// drive. An existing target is replaced.
 int rename_file(std::string_view from, std::string_view to);
 // Names in a directory, without "." and "..", in the order the host gives.
 std::optional<std::vector<std::string>> list_directory(std::string_view path);

@@ -3,6 +3,15 @@
 // members in order, each member's information, touching a member's time and
 // finding the member that defines a symbol. Hides the OMF and the COFF
 // families behind one interface.
+//
+//   auto lib = LibraryHandle::open(environment, "lib.a", kOpenRead);
+//   if (!lib) ...                       // cannot be opened
+//   if (!lib->is_library()) ...         // "Invalid library format"
+//   while (auto name = lib->next_member()) {
+//     if (!name->has_value()) break;    // end of the list
+//     if (**name == wanted) { TimeStamp t = lib->member_info()->time; ... }
+//   }
+//   // a Result that is not ok() carries a fatal error's message
 #include <cstdint>
 #include <memory>
 #include <optional>

@@ -53,6 +53,18 @@ TEST(CoffArchive, HeaderFieldsAndSpecialMembers) {
   EXPECT_EQ(members["short"].time, 42);
 }
 
+TEST(CoffArchive, LongNamesEndedByNulAsOtherArchiversWriteThem) {
+  Bytes table = text_bytes("first_long_member.obj");
+  table.push_back(0);
+  Bytes second = text_bytes("second_long_member.obj");
+  table.insert(table.end(), second.begin(), second.end());
+  table.push_back(0);
+  Bytes archive = testing::ar_archive({{"//", "0", "", table, ""}, {"/0", "0", "644", {}, ""}, {"/22", "0", "644", {}, ""}});
+  auto environment = testing::fixed_environment();
+  auto handle = testing::open_bytes(environment, archive);
+  EXPECT_EQ(testing::member_names(*handle), (std::vector<std::string>{"first_long_member.obj", "second_long_member.obj"}));
+}
+
 TEST(CoffArchive, DamagedArchivesEndTheList) {
   Bytes good = testing::ar_archive({{"a.o/", "1", "644", text_bytes("aaaa"), ""}, {"b.o/", "2", "644", text_bytes("bb"), ""}});
   struct Row {

@@ -1,0 +1,197 @@
+// The command line and MAKEFLAGS: the scanner in-process, then what the
+// built make does with the options.
+#include "make/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "make/tests/make_command_fixture.h"
+
+namespace mk {
+namespace {
+
+struct ScanCase {
+  const char* name;
+  std::string makeflags;
+  std::vector<std::string> words;
+  std::string letters;
+  std::vector<std::string> macros;
+  std::vector<std::string> targets;
+  std::string mflags;
+  std::string makeflags_out;
+};
+
+TEST(CommandLineScan, LettersMacrosTargetsAndTheFlagMacros) {
+  const ScanCase cases[] = {
+      {"later letter wins order kept", "", {"-kS"}, "-kS", {}, {}, "-kS", "kS"},
+      {"makeflags drops f and its word", "-f x -k", {}, "-k", {}, {}, "-k", "k"},
+      {"makeflags drops attached argument", "-fxk -n", {}, "-n", {}, {}, "-n", "n"},
+      {"an assignment is never an option", "-DX=1", {}, "-", {"-DX=1"}, {}, "", "\n-DX=1"},
+      {"makeflags drops p, keeps assignments", "pq A=1", {}, "-q", {"A=1"}, {}, "-q", "q\nA=1"},
+      {"makeflags letters come first", "-k", {"-S"}, "-kS", {}, {}, "-kS", "kS"},
+      {"n k and a macro", "", {"-n", "-k", "CC=gcc"}, "-nk", {"CC=gcc"}, {}, "-nk", "nk\nCC=gcc"},
+      {"v ends its word", "", {"-vn"}, "-", {}, {}, "", ""},
+      {"a macro does not end the options", "", {"X=1", "-k"}, "-k", {"X=1"}, {}, "-k", "k\nX=1"},
+      {"a target ends the options", "", {"all", "-k", "Y=2"}, "-", {"Y=2"}, {"all", "-k"}, "",
+       "\nY=2"},
+      {"double dash is skipped", "", {"--", "-k"}, "-", {}, {"-k"}, "", ""},
+      {"p sets dump and goes on", "", {"-pn"}, "-n", {}, {}, "-n", "n"},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandLine line;
+    scan_makeflags(c.makeflags, line);
+    scan_arguments(c.words, line);
+    EXPECT_EQ(line.failure, CommandLine::kNoFailure);
+    EXPECT_EQ(line.option_letters, c.letters);
+    EXPECT_EQ(line.macros, c.macros);
+    EXPECT_EQ(line.targets, c.targets);
+    EXPECT_EQ(mflags_value(line), c.mflags);
+    EXPECT_EQ(makeflags_value(line), c.makeflags_out);
+  }
+}
+
+TEST(CommandLineScan, OptionArgumentsAttachedOrNextWordInOrder) {
+  CommandLine line;
+  scan_arguments({"-Dname=1", "-c", "sub", "-fone", "-f", "two", "-D", "x=y"}, line);
+  ASSERT_EQ(line.failure, CommandLine::kNoFailure);
+  ASSERT_EQ(line.immediate.size(), 3u);
+  EXPECT_EQ(line.immediate[0].kind, ImmediateOption::kDefine);
+  EXPECT_EQ(line.immediate[0].argument, "name=1");
+  EXPECT_EQ(line.immediate[1].kind, ImmediateOption::kChangeDirectory);
+  EXPECT_EQ(line.immediate[1].argument, "sub");
+  EXPECT_EQ(line.immediate[2].argument, "x=y");
+  EXPECT_EQ(line.makefiles, (std::vector<std::string>{"one", "two"}));
+}
+
+TEST(CommandLineScan, FailuresAndTheBannerStopScanning) {
+  CommandLine missing;
+  scan_arguments({"-k", "-f"}, missing);
+  EXPECT_EQ(missing.failure, CommandLine::kMissingArgument);
+  EXPECT_EQ(missing.failed_letter, 'f');
+
+  CommandLine seven;
+  scan_arguments({"-fa", "-fb", "-fc", "-fd", "-fe", "-ff", "-fg"}, seven);
+  EXPECT_EQ(seven.failure, CommandLine::kTooManyMakefiles);
+  EXPECT_EQ(seven.makefiles.size(), 6u);
+
+  CommandLine banner;
+  scan_arguments({"-DA=1", "-Vk", "-n"}, banner);
+  ASSERT_EQ(banner.immediate.size(), 2u);
+  EXPECT_EQ(banner.immediate[1].kind, ImmediateOption::kBanner);
+  EXPECT_EQ(banner.option_letters, "-");
+}
+
+using testing::MakeCommandTest;
+using testing::MakeRun;
+
+const char kUsage[] =
+    "Usage: make [-eEinpqrstuvVx] [-k|-S] [-c dir] [-D macro=value] [-f file] [macro=value ...] "
+    "[target ...]\n";
+
+// "= x" is the error "No macro name": make stops unless -k is in force.
+TEST_F(MakeCommandTest, KeepGoingFollowsTheLastOfKAndS) {
+  write("makefile", "= x\nall :\n\t@echo made\n");
+  const std::string error = "make: makefile: line 1:  Error -- No macro name\n";
+  struct Case {
+    std::vector<std::string> words;
+    std::string makeflags;  // empty: not set
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"-kS"}, "", 255, ""},
+      {{"-Sk"}, "", 0, "made\n"},
+      {{"X=1", "-k"}, "", 0, "made\n"},
+      {{}, "-f x -k", 0, "made\n"},
+      {{"-S"}, "k", 255, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.empty() ? c.makeflags : c.words[0]);
+    if (c.makeflags.empty())
+      env.erase("MAKEFLAGS");
+    else
+      env["MAKEFLAGS"] = c.makeflags;
+    MakeRun r = run(c.words);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, error);
+  }
+}
+
+TEST_F(MakeCommandTest, FlagMacrosAndTheExportedMakeflags) {
+  write("makefile", "all :\n\t@echo [$(MFLAGS)]\n\t@printenv MAKEFLAGS\n");
+  MakeRun r = run({"-k", "CC=gcc"});
+  EXPECT_EQ(r.out, "[-k]\nk\nCC=gcc\n");
+  EXPECT_EQ(r.status, 0);
+
+  MakeRun dump = run({"-p", "-n", "-k", "CC=gcc"});
+  EXPECT_EQ(MakeCommandTest::macro_lines(dump.out, {"MFLAGS", "MAKEFLAGS"}),
+            "MFLAGS := -nk\nMAKEFLAGS := nk\n");
+  EXPECT_NE(dump.out.find("MAKEFLAGS := nk\nCC=gcc\n"), std::string::npos);
+}
+
+TEST_F(MakeCommandTest, VerboseEndsItsWord) {
+  write("makefile", "all :\n\t@echo ran\n");
+  MakeRun r = run({"-vn"});
+  EXPECT_EQ(r.status, 0);
+  // Without -n the recipe really runs.
+  EXPECT_NE(r.out.find("\nran\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(">>> "), std::string::npos);
+}
+
+TEST_F(MakeCommandTest, UsageErrorsExitWithTwo) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{"-f"}, "make: Option -f argument missing\n"},
+      {{"-k", "-c"}, "make: Option -c argument missing\n"},
+      {{"-D"}, "make: Option -D argument missing\n"},
+      {{"-kZ"}, "make: Unknown option -Z\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    MakeRun r = run(c.words);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.message + kUsage);
+  }
+  env["MAKEFLAGS"] = "w";
+  MakeRun from_makeflags = run({"-n"});
+  EXPECT_EQ(from_makeflags.status, 2);
+  EXPECT_EQ(from_makeflags.err, std::string("make: Unknown option -w\n") + kUsage);
+}
+
+TEST_F(MakeCommandTest, MakefileOptions) {
+  write("one.mk", "A = 1\nall :\n\t@echo $(A) $(B)\n");
+  write("two.mk", "B = 2\n");
+  MakeRun both = run({"-f", "one.mk", "-ftwo.mk"});
+  EXPECT_EQ(both.out, "1 2\n");
+  EXPECT_EQ(both.status, 0);
+
+  MakeRun seventh = run({"-fa", "-fb", "-fc", "-fd", "-fe", "-ff", "-fg"});
+  EXPECT_EQ(seventh.err, "make: Error -- Too many makefiles specified.\n");
+  EXPECT_EQ(seventh.status, 255);
+
+  MakeRun missing = run({"-f", "none.mk"});
+  EXPECT_EQ(missing.err, "make: Error -- file \"none.mk\": no such file or directory\n");
+  EXPECT_EQ(missing.status, 255);
+
+  MakeRun from_stdin = run({"-f", "-"}, "all :\n\t@echo from $(INCDEPTH) stdin\n");
+  EXPECT_EQ(from_stdin.out, "from 0 stdin\n");
+  EXPECT_EQ(from_stdin.status, 0);
+}
+
+TEST_F(MakeCommandTest, ChangeDirectoryOption) {
+  write("sub/makefile", "all :\n\t@echo in $(PWD:f) $(MAKEDIR:f)\n");
+  MakeRun r = run({"-c", "sub"});
+  EXPECT_EQ(r.out, "in sub " + dir.filename().string() + "\n");
+  EXPECT_EQ(r.status, 0);
+
+  MakeRun bad = run({"-cnowhere"});
+  EXPECT_EQ(bad.err,
+            "make: Error -- Option -c failed to change directory to \"nowhere\": no such file or directory\n");
+  EXPECT_EQ(bad.status, 255);
+}
+
+}  // namespace
+}  // namespace mk

@@ -1,0 +1,103 @@
+#include "gzip_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "error_code.h"
+
+namespace decompress {
+namespace {
+
+constexpr int kMagic1 = 0x1F;
+constexpr int kMagic2 = 0x8B;
+constexpr int kMagic2Alternative = 0x9E;  // accepted the same way
+constexpr int kDeflateMethod = 8;
+
+// Header flag bits.
+constexpr int kFlagExtra = 0x04;
+constexpr int kFlagName = 0x08;
+constexpr int kFlagComment = 0x10;
+// The header checksum and the reserved bits: not handled.
+constexpr int kFlagsRefused = 0xE2;
+
+constexpr int kFixedHeaderRest = 6;  // time, extra flags, operating system
+
+}  // namespace
+
+GzipReader::GzipReader(InputCallback callback) : input_(std::move(callback)), inflater_(input_) {}
+
+int GzipReader::open(const unsigned char first[3], bool have_method) {
+  return read_header(first[1], have_method ? first[2] : -1);
+}
+
+int GzipReader::read_header(int second_magic, int method) {
+  if (second_magic != kMagic2 && second_magic != kMagic2Alternative) return kMethodNotSupported;
+  if (method < 0) return kUnexpectedEnd;
+  if (method != kDeflateMethod) return kMethodNotSupported;
+  int flags = inflater_.next_byte();
+  if (flags < 0) return kUnexpectedEnd;
+  if (flags & kFlagsRefused) return kMethodNotSupported;
+  for (int i = 0; i < kFixedHeaderRest; ++i)
+    if (inflater_.next_byte() < 0) return kUnexpectedEnd;
+  if (flags & kFlagExtra) {
+    int lo = inflater_.next_byte();
+    int hi = inflater_.next_byte();
+    if (lo < 0 || hi < 0) return kUnexpectedEnd;
+    for (int n = lo | (hi << 8); n > 0; --n)
+      if (inflater_.next_byte() < 0) return kUnexpectedEnd;
+  }
+  for (int flag : {kFlagName, kFlagComment}) {
+    if (!(flags & flag)) continue;
+    int c;
+    do {
+      c = inflater_.next_byte();
+      if (c < 0) return kUnexpectedEnd;
+    } while (c != 0);
+  }
+  inflater_.start_stream();
+  return 0;
+}
+
+// Checks the trailer of the member just decoded and opens the next member
+// when another one follows.
+int GzipReader::finish_member() {
+  unsigned char trailer[8];
+  for (unsigned char& b : trailer) {
+    int v = inflater_.next_byte();
+    if (v < 0) return kUnexpectedEnd;
+    b = static_cast<unsigned char>(v);
+  }
+  auto le32 = [](const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  };
+  if (le32(trailer) != inflater_.crc() || le32(trailer + 4) != inflater_.size()) return kCorrupt;
+
+  // Bytes that do not begin another member end the data.
+  int b0 = inflater_.next_byte();
+  int b1 = b0 == kMagic1 ? inflater_.next_byte() : -1;
+  if (b0 != kMagic1 || (b1 != kMagic2 && b1 != kMagic2Alternative)) {
+    ended_ = true;
+    return 0;
+  }
+  return read_header(b1, inflater_.next_byte());
+}
+
+long GzipReader::read(unsigned char* buffer, std::size_t count, int& error) {
+  for (;;) {
+    if (std::size_t waiting = inflater_.output_size(); waiting > 0) {
+      std::size_t n = std::min({count, waiting, kMaxPiece});
+      std::memcpy(buffer, inflater_.output(), n);
+      inflater_.take(n);
+      return static_cast<long>(n);
+    }
+    if (error_ != 0) {
+      error = error_;
+      return -1;
+    }
+    if (ended_) return 0;
+    error_ = inflater_.finished() ? finish_member() : inflater_.decode_chunk();
+  }
+}
+
+}  // namespace decompress

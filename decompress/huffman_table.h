@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace decompress {
+
+// Look-up tables for the prefix codes of deflate (RFC 1951 3.2.2). The
+// next `main_bits` bits of the stream (least significant first) index the
+// main table; codes longer than that continue in a subtable.
+//
+// Entry layout:
+//   bits 0-4   length of the whole codeword (for a subtable link: unused)
+//   bits 8-11  extra bits of a length or distance symbol; for a subtable
+//              link, the number of bits that index the subtable
+//   bits 12-15 kind (below)
+//   bits 16-31 literal value, base length or distance, or subtable offset
+namespace entry {
+constexpr std::uint32_t kLiteral = 1u << 12;
+constexpr std::uint32_t kEndOfBlock = 2u << 12;
+constexpr std::uint32_t kSubtable = 4u << 12;
+constexpr std::uint32_t kInvalid = 8u << 12;  // no codeword, or a reserved symbol
+constexpr std::uint32_t kKindMask = 15u << 12;
+
+inline unsigned length(std::uint32_t e) { return e & 31; }
+inline unsigned extra(std::uint32_t e) { return (e >> 8) & 15; }
+inline unsigned value(std::uint32_t e) { return e >> 16; }
+}  // namespace entry
+
+enum class BuildResult { kComplete, kIncomplete, kOverSubscribed };
+
+// Builds `table` for code lengths lengths[0..count), where symbol s decodes
+// to symbol_entries[s] (its kind, extra bits and value). A length of 0
+// means the symbol has no codeword. Incomplete codes are built too, with
+// their unused codewords marked invalid; over-subscribed ones are not.
+BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
+                                const std::uint32_t* symbol_entries, unsigned main_bits,
+                                std::vector<std::uint32_t>& table);
+
+// The symbol entries of the three deflate alphabets.
+const std::uint32_t* literal_length_entries();  // 288 symbols
+const std::uint32_t* distance_entries();        // 32 symbols
+const std::uint32_t* code_length_entries();     // 19 symbols
+
+}  // namespace decompress

@@ -1,0 +1,415 @@
+#include "inflater.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "crc32.h"
+#include "error_code.h"
+#include "huffman_table.h"
+
+namespace decompress {
+namespace {
+
+constexpr unsigned kLiteralBits = 10;
+constexpr unsigned kDistanceBits = 8;
+constexpr unsigned kCodeLengthBits = 7;
+constexpr unsigned kMaxCodeLength = 15;
+constexpr unsigned kMaxMatch = 258;
+// Room after the chunk for the last match and for copies in 8-byte steps.
+constexpr std::size_t kOverrun = kMaxMatch + 32;
+constexpr std::size_t kOutputLimit = Inflater::kHistory + Inflater::kChunk;
+
+constexpr unsigned kMaxLiteralCodes = 286;
+constexpr unsigned kMaxDistanceCodes = 30;
+
+// Order of the code length code lengths (RFC 1951 3.2.7).
+constexpr unsigned char kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+inline std::uint64_t load64(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline std::uint64_t low_bits(std::uint64_t v, unsigned n) { return v & ((1ull << n) - 1); }
+
+inline std::uint32_t resolve(const std::uint32_t* table, std::uint32_t e, std::uint64_t bits, unsigned main_bits) {
+  if (e & entry::kSubtable)
+    e = table[entry::value(e) + low_bits(bits >> main_bits, entry::extra(e))];
+  return e;
+}
+
+// Copies a match of `length` bytes from `distance` back; may write up to
+// 7 bytes past the end (the window has room for that).
+inline unsigned char* copy_match(unsigned char* out, unsigned length, unsigned distance) {
+  unsigned char* end = out + length;
+  const unsigned char* src = out - distance;
+  if (distance >= 8) {
+    do {
+      std::memcpy(out, src, 8);
+      out += 8;
+      src += 8;
+    } while (out < end);
+  } else if (distance == 1) {
+    std::memset(out, *src, length);
+  } else {
+    // Short period: repeat the pattern byte by byte.
+    while (out < end) *out++ = *src++;
+  }
+  return end;
+}
+
+}  // namespace
+
+Inflater::Inflater(InputSource& input)
+    : input_(input), window_(kOutputLimit + kOverrun) {}
+
+void Inflater::start_stream() {
+  state_ = State::kBlockHeader;
+  final_block_ = false;
+  floor_ = out_;
+  crc_ = 0;
+  size_ = 0;
+}
+
+void Inflater::slide_window() {
+  if (out_ < kOutputLimit) return;
+  std::size_t shift = out_ - kHistory;
+  std::memmove(window_.data(), window_.data() + shift, kHistory);
+  out_ -= shift;
+  taken_ -= shift;
+  floor_ = floor_ > shift ? floor_ - shift : 0;
+}
+
+void Inflater::fill_bits() {
+  while (bit_count_ <= 56) {
+    int b = input_.next_byte();
+    if (b < 0) return;
+    bit_buffer_ |= static_cast<std::uint64_t>(b) << bit_count_;
+    bit_count_ += 8;
+  }
+}
+
+bool Inflater::need_bits(unsigned n) {
+  while (bit_count_ < n) {
+    int b = input_.next_byte();
+    if (b < 0) return false;
+    bit_buffer_ |= static_cast<std::uint64_t>(b) << bit_count_;
+    bit_count_ += 8;
+  }
+  return true;
+}
+
+int Inflater::next_byte() {
+  take_bits(bit_count_ & 7);
+  if (bit_count_ >= 8) return static_cast<int>(take_bits(8));
+  return input_.next_byte();
+}
+
+std::uint32_t Inflater::decode_symbol(const std::vector<std::uint32_t>& table, unsigned main_bits, int& error) {
+  if (bit_count_ < kMaxCodeLength) fill_bits();
+  std::uint32_t e = resolve(table.data(), table[low_bits(bit_buffer_, main_bits)], bit_buffer_, main_bits);
+  unsigned len = entry::length(e);
+  if (e & entry::kInvalid) {
+    // Missing bits read as zeros may point at no codeword.
+    error = (input_.ended() && bit_count_ < kMaxCodeLength) ? kUnexpectedEnd : kCorrupt;
+    return e;
+  }
+  if (len > bit_count_) {
+    error = kUnexpectedEnd;
+    return e;
+  }
+  take_bits(len);
+  return e;
+}
+
+int Inflater::decode_chunk() {
+  slide_window();
+  std::size_t start = out_;
+  int error = 0;
+  while (error == 0 && out_ < kOutputLimit && state_ != State::kFinished) {
+    switch (state_) {
+      case State::kBlockHeader:
+        error = read_block_header();
+        break;
+      case State::kStored:
+        error = copy_stored();
+        break;
+      case State::kHuffman:
+        error = decode_huffman();
+        break;
+      case State::kFinished:
+        break;
+    }
+  }
+  crc_ = crc32_update(crc_, window_.data() + start, out_ - start);
+  size_ += static_cast<std::uint32_t>(out_ - start);
+  return error;
+}
+
+int Inflater::read_block_header() {
+  if (final_block_) {
+    state_ = State::kFinished;
+    return 0;
+  }
+  if (!need_bits(3)) return kUnexpectedEnd;
+  final_block_ = take_bits(1) != 0;
+  switch (take_bits(2)) {
+    case 0: {
+      take_bits(bit_count_ & 7);
+      unsigned char header[4];
+      for (unsigned char& b : header) {
+        int v = next_byte();
+        if (v < 0) return kUnexpectedEnd;
+        b = static_cast<unsigned char>(v);
+      }
+      unsigned length = header[0] | (header[1] << 8);
+      unsigned complement = header[2] | (header[3] << 8);
+      if ((length ^ 0xFFFF) != complement) return kCorrupt;
+      stored_left_ = length;
+      state_ = State::kStored;
+      return 0;
+    }
+    case 1:
+      if (!fixed_tables_loaded_) {
+        // The fixed code of RFC 1951 3.2.6.
+        std::uint8_t lengths[288 + 32];
+        std::fill(lengths, lengths + 144, 8);
+        std::fill(lengths + 144, lengths + 256, 9);
+        std::fill(lengths + 256, lengths + 280, 7);
+        std::fill(lengths + 280, lengths + 288, 8);
+        std::fill(lengths + 288, lengths + 320, 5);
+        build_huffman_table(lengths, 288, literal_length_entries(), kLiteralBits, fixed_literal_table_);
+        build_huffman_table(lengths + 288, 32, distance_entries(), kDistanceBits, fixed_distance_table_);
+        fixed_tables_loaded_ = true;
+      }
+      literal_ = &fixed_literal_table_;
+      distance_ = &fixed_distance_table_;
+      state_ = State::kHuffman;
+      return 0;
+    case 2: {
+      int error = read_dynamic_tables();
+      if (error != 0) return error;
+      literal_ = &literal_table_;
+      distance_ = &distance_table_;
+      state_ = State::kHuffman;
+      return error;
+    }
+    default:
+      return kCorrupt;  // reserved block type
+  }
+}
+
+int Inflater::read_dynamic_tables() {
+  if (!need_bits(14)) return kUnexpectedEnd;
+  unsigned literal_count = take_bits(5) + 257;
+  unsigned distance_count = take_bits(5) + 1;
+  unsigned code_length_count = take_bits(4) + 4;
+  if (literal_count > kMaxLiteralCodes || distance_count > kMaxDistanceCodes) return kCorrupt;
+
+  std::uint8_t code_lengths[19] = {};
+  for (unsigned i = 0; i < code_length_count; ++i) {
+    if (!need_bits(3)) return kUnexpectedEnd;
+    code_lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(take_bits(3));
+  }
+  switch (build_huffman_table(code_lengths, 19, code_length_entries(), kCodeLengthBits, code_length_table_)) {
+    case BuildResult::kOverSubscribed:
+      return kMoreCodesThanBits;
+    case BuildResult::kIncomplete:
+      return kIncompleteHuffman;
+    case BuildResult::kComplete:
+      break;
+  }
+
+  std::uint8_t lengths[kMaxLiteralCodes + kMaxDistanceCodes] = {};
+  const unsigned total = literal_count + distance_count;
+  for (unsigned i = 0; i < total;) {
+    int error = 0;
+    std::uint32_t e = decode_symbol(code_length_table_, kCodeLengthBits, error);
+    if (error != 0) return error;
+    unsigned symbol = entry::value(e);
+    if (symbol < 16) {
+      lengths[i++] = static_cast<std::uint8_t>(symbol);
+      continue;
+    }
+    unsigned repeat;
+    std::uint8_t value = 0;
+    if (symbol == 16) {
+      if (i == 0) return kCorrupt;  // nothing to repeat
+      if (!need_bits(2)) return kUnexpectedEnd;
+      value = lengths[i - 1];
+      repeat = 3 + take_bits(2);
+    } else if (symbol == 17) {
+      if (!need_bits(3)) return kUnexpectedEnd;
+      repeat = 3 + take_bits(3);
+    } else {
+      if (!need_bits(7)) return kUnexpectedEnd;
+      repeat = 11 + take_bits(7);
+    }
+    if (i + repeat > total) return kCorrupt;
+    std::fill(lengths + i, lengths + i + repeat, value);
+    i += repeat;
+  }
+  if (lengths[256] == 0) return kCorrupt;  // no end-of-block code
+
+  auto literal = build_huffman_table(lengths, literal_count, literal_length_entries(), kLiteralBits, literal_table_);
+  if (literal == BuildResult::kOverSubscribed) return kMoreCodesThanBits;
+  auto single_code = [](const std::uint8_t* l, unsigned n) {
+    unsigned used = 0, ones = 0;
+    for (unsigned i = 0; i < n; ++i) {
+      used += l[i] != 0;
+      ones += l[i] == 1;
+    }
+    return used == 1 && ones == 1;
+  };
+  // One codeword of one bit is how a code of a single symbol is sent.
+  if (literal == BuildResult::kIncomplete && !single_code(lengths, literal_count)) return kIncompleteLiteral;
+
+  const std::uint8_t* distance_lengths = lengths + literal_count;
+  auto distance = build_huffman_table(distance_lengths, distance_count, distance_entries(), kDistanceBits, distance_table_);
+  if (distance == BuildResult::kOverSubscribed) return kMoreCodesThanBits;
+  if (distance == BuildResult::kIncomplete) {
+    // No distance code at all (literals only) or a single one of one bit.
+    bool none = std::all_of(distance_lengths, distance_lengths + distance_count, [](std::uint8_t l) { return l == 0; });
+    if (!none && !single_code(distance_lengths, distance_count)) return kIncompleteDistance;
+  }
+  return 0;
+}
+
+int Inflater::copy_stored() {
+  unsigned char* out = window_.data() + out_;
+  unsigned char* limit = window_.data() + kOutputLimit;
+  // Whole bytes still in the bit buffer come first.
+  while (stored_left_ > 0 && bit_count_ >= 8 && out < limit) {
+    *out++ = static_cast<unsigned char>(take_bits(8));
+    --stored_left_;
+  }
+  while (stored_left_ > 0 && out < limit) {
+    if (input_.available() == 0 && !input_.refill()) {
+      out_ = static_cast<std::size_t>(out - window_.data());
+      return kUnexpectedEnd;
+    }
+    std::size_t n = std::min({stored_left_, input_.available(), static_cast<std::size_t>(limit - out)});
+    std::memcpy(out, input_.next(), n);
+    input_.advance(n);
+    out += n;
+    stored_left_ -= n;
+  }
+  out_ = static_cast<std::size_t>(out - window_.data());
+  if (stored_left_ == 0) state_ = State::kBlockHeader;
+  return 0;
+}
+
+int Inflater::decode_huffman() {
+  unsigned char* const base = window_.data();
+  unsigned char* out = base + out_;
+  unsigned char* const limit = base + kOutputLimit;
+  const unsigned char* const floor = base + floor_;
+  const std::uint32_t* const lit = literal_->data();
+  const std::uint32_t* const dist = distance_->data();
+  constexpr std::uint64_t kLitMask = (1u << kLiteralBits) - 1;
+  constexpr std::uint64_t kDistMask = (1u << kDistanceBits) - 1;
+
+  std::uint64_t bits = bit_buffer_;
+  unsigned count = bit_count_;
+  const unsigned char* in = input_.next();
+  const unsigned char* const in_end = input_.end();
+  int error = 0;
+
+  // Fast path: at least 8 input bytes and room for a whole match, so one
+  // refill of the 64-bit buffer (56 bits or more) covers a length, a
+  // distance and their extra bits, or two literals.
+  while (out < limit && in_end - in >= 8) {
+    bits |= load64(in) << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+
+    std::uint32_t e = resolve(lit, lit[bits & kLitMask], bits, kLiteralBits);
+    if (e & entry::kLiteral) {
+      unsigned len = entry::length(e);
+      bits >>= len;
+      count -= len;
+      *out++ = static_cast<unsigned char>(entry::value(e));
+      e = resolve(lit, lit[bits & kLitMask], bits, kLiteralBits);
+      if (!(e & entry::kLiteral)) continue;
+      len = entry::length(e);
+      bits >>= len;
+      count -= len;
+      *out++ = static_cast<unsigned char>(entry::value(e));
+      continue;
+    }
+    if (e & (entry::kEndOfBlock | entry::kInvalid)) {
+      if (e & entry::kInvalid) {
+        error = kCorrupt;
+        break;
+      }
+      bits >>= entry::length(e);
+      count -= entry::length(e);
+      state_ = State::kBlockHeader;
+      break;
+    }
+    unsigned len = entry::length(e);
+    bits >>= len;
+    count -= len;
+    unsigned length = entry::value(e) + static_cast<unsigned>(low_bits(bits, entry::extra(e)));
+    bits >>= entry::extra(e);
+    count -= entry::extra(e);
+
+    e = resolve(dist, dist[bits & kDistMask], bits, kDistanceBits);
+    if (e & entry::kInvalid) {
+      error = kCorrupt;
+      break;
+    }
+    len = entry::length(e);
+    bits >>= len;
+    count -= len;
+    unsigned distance = entry::value(e) + static_cast<unsigned>(low_bits(bits, entry::extra(e)));
+    bits >>= entry::extra(e);
+    count -= entry::extra(e);
+    if (distance > static_cast<std::size_t>(out - floor)) {
+      error = kCorrupt;  // reaches before the start of the data
+      break;
+    }
+    out = copy_match(out, length, distance);
+  }
+
+  // Hand the state back in the careful form: no stray bits above the count.
+  input_.advance(static_cast<std::size_t>(in - input_.next()));
+  bit_buffer_ = low_bits(bits, count);
+  bit_count_ = count;
+  if (error == 0 && state_ == State::kHuffman && out < limit) error = decode_huffman_slowly(out, limit);
+  out_ = static_cast<std::size_t>(out - base);
+  return error;
+}
+
+// The same decoding one careful step at a time, for the last bytes of the
+// input and when the callback delivers little at a time.
+int Inflater::decode_huffman_slowly(unsigned char*& out, unsigned char* limit) {
+  const unsigned char* const floor = window_.data() + floor_;
+  while (out < limit) {
+    if (input_.available() >= 16) return 0;  // the fast path can go on
+    int error = 0;
+    std::uint32_t e = decode_symbol(*literal_, kLiteralBits, error);
+    if (error != 0) return error;
+    if (e & entry::kLiteral) {
+      *out++ = static_cast<unsigned char>(entry::value(e));
+      continue;
+    }
+    if (e & entry::kEndOfBlock) {
+      state_ = State::kBlockHeader;
+      return 0;
+    }
+    if (!need_bits(entry::extra(e))) return kUnexpectedEnd;
+    unsigned length = entry::value(e) + take_bits(entry::extra(e));
+    e = decode_symbol(*distance_, kDistanceBits, error);
+    if (error != 0) return error;
+    if (!need_bits(entry::extra(e))) return kUnexpectedEnd;
+    unsigned distance = entry::value(e) + take_bits(entry::extra(e));
+    if (distance > static_cast<std::size_t>(out - floor)) return kCorrupt;
+    out = copy_match(out, length, distance);
+  }
+  return 0;
+}
+
+}  // namespace decompress

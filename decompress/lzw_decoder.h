@@ -1,0 +1,79 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "input_source.h"
+
+namespace decompress {
+
+// Decoder of the LZW format of the Unix compress program (".Z"): codes of
+// 9 up to the stream's maximum width packed least significant bit first in
+// groups of 8 codes, with the table cleared by code 256 in block mode.
+//
+// Besides the prefix and suffix of each code, the tables record each
+// string's length and the place in the output where it last appeared, so
+// that most strings are copied from the recent output in one go; a string
+// that appeared too long ago is rebuilt by walking its prefixes.
+class LzwDecoder {
+ public:
+  // Output kept for copying strings, and the output decoded per chunk.
+  static constexpr std::size_t kHistory = 1024 * 1024;
+  static constexpr std::size_t kChunk = 256 * 1024;
+
+  // Makes the tables hold every code of `max_bits` (reusing tables that are
+  // large enough). False when memory runs out.
+  bool prepare_tables(int max_bits);
+
+  // Starts a stream whose header has been read.
+  void start(std::unique_ptr<InputSource> input, bool block_mode, int max_bits);
+
+  // Up to `count` bytes; 0 at the end of the data; -1 with `error` set.
+  long read(unsigned char* buffer, std::size_t count, int& error);
+
+  bool at_end() const { return ended_ && taken_ == out_ && error_ == 0; }
+
+ private:
+  // The code reader: bit buffer (whole bytes only; nothing above
+  // bit_count), codes taken from the current group, width.
+  struct Codes {
+    std::uint64_t bit_buffer = 0;
+    unsigned bit_count = 0;
+    unsigned group_codes = 0;
+    unsigned bits = 9;        // current width
+    unsigned max_code = 511;  // largest code of the current width
+    bool clear_pending = true;
+  };
+  int decode_chunk();
+  // The next code, or -1 when the data has ended.
+  long next_code(Codes& c, unsigned free_code);
+  bool skip_rest_of_group(Codes& c);
+  void slide_window();
+
+  // Per code: the previous code and the last byte (for rebuilding), and
+  // the string's length with the absolute output position where it was
+  // last written, packed as position << kLengthBits | length.
+  std::vector<std::uint32_t> link_;  // prefix << 8 | suffix
+  std::vector<std::uint64_t> seen_;
+  std::size_t table_entries_ = 0;
+
+  std::unique_ptr<InputSource> input_;
+  Codes codes_;
+
+  bool block_mode_ = true;
+  unsigned last_code_ = 0;     // largest code of the maximum width
+  unsigned free_code_ = 257;   // 0 once the table is full
+  bool first_code_ = true;
+  unsigned previous_ = 0;
+  std::uint64_t previous_seen_ = 0;  // packed like seen_
+
+  std::vector<unsigned char> window_;
+  std::uint64_t window_position_ = 0;  // absolute position of window_[0]
+  std::size_t out_ = 0;
+  std::size_t taken_ = 0;
+  bool ended_ = false;
+  int error_ = 0;
+};
+
+}  // namespace decompress

@@ -13,7 +13,7 @@ namespace chgscan {
 
 class ByteSource {
  public:
-  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 20;
+  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 16;
   // The largest view a caller may ask to be contiguous.
   static constexpr std::size_t kMaxWant = 512;
 

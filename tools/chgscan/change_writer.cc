@@ -1,6 +1,7 @@
 #include "change_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "input_error.h"
 
@@ -111,24 +112,35 @@ const Escapes kEscapes;
 }  // namespace
 
 void ChangeWriter::list_bytes(std::span<const unsigned char> bytes, const char* prefix) {
-  for (unsigned char b : bytes) {
-    if (!line_open_) {
-      out_.write(prefix);
-      column_ = 2;
-      line_open_ = true;
+  // Each byte writes at most a prefix, an escape and a line break.
+  constexpr std::size_t kPiece = 4096;
+  constexpr std::size_t kMostPerByte = 2 + 4 + 1;
+  while (!bytes.empty()) {
+    std::size_t n = std::min(bytes.size(), kPiece);
+    char* out = out_.reserve(n * kMostPerByte);
+    for (unsigned char b : bytes.first(n)) {
+      if (!line_open_) {
+        *out++ = prefix[0];
+        *out++ = prefix[1];
+        column_ = 2;
+        line_open_ = true;
+      }
+      if (b == '\n') {
+        *out++ = '\n';
+        line_open_ = false;
+        continue;
+      }
+      std::memcpy(out, kEscapes.text[b], 4);
+      out += kEscapes.length[b];
+      column_ += kEscapes.length[b];
+      if (column_ + 4 >= kLineBreakColumn) {
+        // A bare break: the line goes on without a new prefix.
+        *out++ = '\n';
+        column_ = 0;
+      }
     }
-    if (b == '\n') {
-      out_.put('\n');
-      line_open_ = false;
-      continue;
-    }
-    out_.write(std::string_view(kEscapes.text[b], kEscapes.length[b]));
-    column_ += kEscapes.length[b];
-    if (column_ + 4 >= kLineBreakColumn) {
-      // A bare break: the line goes on without a new prefix.
-      out_.put('\n');
-      column_ = 0;
-    }
+    out_.commit(out);
+    bytes = bytes.subspan(n);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "window_search.h"
 
 namespace chgscan {
 namespace {
@@ -65,7 +64,7 @@ bool Comparison::resolve_difference() {
       return false;
     }
 
-    auto agreement = find_agreement(first_window, second_window);
+    auto agreement = search_.find(first_window, second_window);
     if (!agreement) {
       if (!pending()) {
         first_begin_ = first_start;

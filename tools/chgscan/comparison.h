@@ -7,6 +7,7 @@
 
 #include "byte_source.h"
 #include "change_writer.h"
+#include "window_search.h"
 
 namespace chgscan {
 
@@ -32,6 +33,7 @@ class Comparison {
   ByteSource& second_;
   ChangeWriter& writer_;
   std::int64_t context_;
+  AgreementSearch search_;
 
   // 0-based offsets of the current byte of each file.
   std::int64_t first_offset_ = 0;

@@ -6,7 +6,7 @@
 
 namespace chgscan {
 
-OutputSink::OutputSink(Flush flush) : flush_(std::move(flush)) { buffer_.reserve(kBufferSize); }
+OutputSink::OutputSink(Flush flush) : flush_(std::move(flush)), buffer_(kBufferSize, '\0') {}
 
 OutputSink OutputSink::to_descriptor(int fd) {
   return OutputSink([fd](std::string_view bytes) {
@@ -15,14 +15,15 @@ OutputSink OutputSink::to_descriptor(int fd) {
 }
 
 void OutputSink::write(std::string_view text) {
-  if (buffer_.size() + text.size() > kBufferSize) {
+  if (kBufferSize - used_ < text.size()) {
     flush();
     if (text.size() >= kBufferSize) {
       flush_(text);
       return;
     }
   }
-  buffer_.append(text);
+  text.copy(buffer_.data() + used_, text.size());
+  used_ += text.size();
 }
 
 void OutputSink::write_number(std::int64_t value) {
@@ -41,9 +42,9 @@ void OutputSink::write_number(std::int64_t value) {
 }
 
 void OutputSink::flush() {
-  if (buffer_.empty()) return;
-  flush_(buffer_);
-  buffer_.clear();
+  if (used_ == 0) return;
+  flush_(std::string_view(buffer_.data(), used_));
+  used_ = 0;
 }
 
 }  // namespace chgscan

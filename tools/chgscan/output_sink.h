@@ -24,16 +24,25 @@ class OutputSink {
   static OutputSink to_descriptor(int fd);
 
   void put(char c) {
-    if (buffer_.size() == kBufferSize) flush();
-    buffer_.push_back(c);
+    if (used_ == kBufferSize) flush();
+    buffer_[used_++] = c;
   }
   void write(std::string_view text);
   void write_number(std::int64_t value);
   void flush();
 
+  // Room for `size` (at most kBufferSize) characters written in place and
+  // then handed back with commit(end of what was written).
+  char* reserve(std::size_t size) {
+    if (kBufferSize - used_ < size) flush();
+    return buffer_.data() + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+
  private:
   Flush flush_;
   std::string buffer_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace chgscan

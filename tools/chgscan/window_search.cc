@@ -5,24 +5,44 @@
 
 namespace chgscan {
 
-std::optional<Agreement> find_agreement(std::span<const unsigned char> first,
-                                        std::span<const unsigned char> second) {
+namespace {
+std::uint32_t load4(const unsigned char* p) {
+  std::uint32_t value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+}  // namespace
+
+AgreementSearch::AgreementSearch() : leads_(65536 / 64, 0) {}
+
+std::optional<Agreement> AgreementSearch::find(std::span<const unsigned char> first,
+                                               std::span<const unsigned char> second) {
   assert(first.size() >= static_cast<std::size_t>(kFirstWindow));
   assert(second.size() >= static_cast<std::size_t>(kSecondWindow));
-  // Which byte values begin a candidate run in the second window: most first
-  // window offsets are rejected by one look-up instead of 20 comparisons.
-  std::uint64_t starts[4] = {0, 0, 0, 0};
-  for (int k = 0; k < kSecondSearchSpan; ++k) starts[second[k] >> 6] |= std::uint64_t{1} << (second[k] & 63);
+  static_assert(kMatchLength == 5, "a run is compared as four bytes and one");
+  auto lead = [](const unsigned char* p) { return static_cast<unsigned>(p[0]) << 8 | p[1]; };
+  std::uint32_t heads[kSecondSearchSpan];
+  for (int k = 0; k < kSecondSearchSpan; ++k) {
+    unsigned pair = lead(&second[k]);
+    leads_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
+    heads[k] = load4(&second[k]);
+  }
 
-  for (int i = 0; i < kFirstSearchSpan; ++i) {
-    unsigned char lead = first[i];
-    if ((starts[lead >> 6] & (std::uint64_t{1} << (lead & 63))) == 0) continue;
+  std::optional<Agreement> found;
+  for (int i = 0; i < kFirstSearchSpan && !found; ++i) {
+    unsigned pair = lead(&first[i]);
+    if ((leads_[pair >> 6] & (std::uint64_t{1} << (pair & 63))) == 0) continue;
+    std::uint32_t head = load4(&first[i]);
     for (int k = 0; k < kSecondSearchSpan; ++k) {
-      if (second[k] == lead && std::memcmp(&first[i + 1], &second[k + 1], kMatchLength - 1) == 0)
-        return Agreement{i, k};
+      if (heads[k] == head && second[k + 4] == first[i + 4]) {
+        found = Agreement{i, k};
+        break;
+      }
     }
   }
-  return std::nullopt;
+
+  for (int k = 0; k < kSecondSearchSpan; ++k) leads_[lead(&second[k]) >> 6] = 0;
+  return found;
 }
 
 }  // namespace chgscan

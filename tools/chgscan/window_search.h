@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace chgscan {
 
@@ -18,10 +19,22 @@ struct Agreement {
   int second_offset = 0;  // k: bytes of the second file before it
 };
 
-// The first pair (i, k), i in [0, 320) outermost and k in [0, 20) innermost,
-// at which kMatchLength bytes of both windows agree. The windows must hold at
-// least kFirstWindow and kSecondWindow bytes.
-std::optional<Agreement> find_agreement(std::span<const unsigned char> first,
-                                        std::span<const unsigned char> second);
+class AgreementSearch {
+ public:
+  AgreementSearch();
+
+  // The first pair (i, k), i in [0, 320) outermost and k in [0, 20)
+  // innermost, at which kMatchLength bytes of both windows agree. The windows
+  // must hold at least kFirstWindow and kSecondWindow bytes.
+  std::optional<Agreement> find(std::span<const unsigned char> first,
+                                std::span<const unsigned char> second);
+
+ private:
+  // One bit per value of two leading bytes, set for the runs of the second
+  // window while a search runs, so that nearly every first-window offset is
+  // rejected by one look-up. Kept between searches (all clear) to save
+  // clearing 8 KiB each time.
+  std::vector<std::uint64_t> leads_;
+};
 
 }  // namespace chgscan

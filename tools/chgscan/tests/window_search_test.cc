@@ -20,7 +20,7 @@ struct Windows {
     std::copy(run.begin(), run.end(), first.begin() + i);
     std::copy(run.begin(), run.end(), second.begin() + k);
   }
-  std::optional<Agreement> search() const { return find_agreement(first, second); }
+  std::optional<Agreement> search() { return AgreementSearch().find(first, second); }
 };
 
 TEST(WindowSearch, SmallerFirstFileOffsetWins) {

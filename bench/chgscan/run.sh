@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Whole-process comparison of chgscan with cmp and cmp -l on 200 MB inputs:
+# equal files, files that differ in one byte, files with 1% of bytes changed.
+# Every comparer writes into a pipe, since cmp stops at the first difference
+# when its output is /dev/null.
+#
+#   bench/chgscan/run.sh [path/to/chgscan] [data directory]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tool=${1:-$here/../../build/bin/chgscan}
+data=${2:-${TMPDIR:-/tmp}/chgscan-bench}
+tool=$(realpath "$tool")
+command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/install-deps)" >&2; exit 1; }
+
+if [ ! -f "$data/one-percent" ]; then
+  echo "writing inputs to $data"
+  python3 "$here/make_inputs.py" "$data"
+fi
+cd "$data"
+
+for pair in equal one-byte one-percent; do
+  echo "== base vs $pair"
+  hyperfine --warmup 1 --runs "${RUNS:-10}" -i --style basic \
+    --export-json "$data/$pair.json" \
+    -n chgscan "$tool base $pair | cat >/dev/null" \
+    -n cmp "cmp base $pair | cat >/dev/null" \
+    -n "cmp -l" "cmp -l base $pair | cat >/dev/null"
+  python3 - "$data/$pair.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+medians = {r["command"]: r["median"] for r in results}
+base = medians["chgscan"]
+for name, median in medians.items():
+    print(f"  median {name:8s} {median:8.3f} s   chgscan/{name} = {base / median:5.2f}")
+PY
+  printf '  peak memory of chgscan: '
+  /usr/bin/time -f '%M KiB' "$tool" base "$pair" 2>&1 >/dev/null | tail -1
+done

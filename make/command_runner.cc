@@ -18,6 +18,7 @@ CommandOutcome ChildCommandRunner::run(const std::vector<std::string>& argv, boo
   int word = runner.child_status();
   int type = rt::termination_of(word);
   outcome.status = type == rt::kNormalEnd ? rt::exit_code_of(word) : type + 0x80;
+  outcome.interrupted = type == rt::kEndedByInterrupt;
   return outcome;
 }
 

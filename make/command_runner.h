@@ -11,6 +11,7 @@ struct CommandOutcome {
   bool started = false;  // false: the program could not be started
   int error = 0;         // errno when not started
   int status = 0;        // exit code, or 0x80 + termination type
+  bool interrupted = false;  // the child was ended by an interrupt (Control-C)
 };
 
 class CommandRunner {

@@ -16,6 +16,20 @@ const char* diversion_message(DiversionError error) {
   return "";
 }
 
+bool diversion_open_after(std::string_view line, bool open_before) {
+  bool open = open_before;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    if (!open && line[i] == '<' && line[i + 1] == '+') {
+      open = true;
+      ++i;
+    } else if (open && line[i] == '+' && line[i + 1] == '>') {
+      open = false;
+      ++i;
+    }
+  }
+  return open;
+}
+
 DiversionError DiversionWriter::close_file() {
   bool ok = rt::write_fd(fd_, content_.data(), content_.size()) ==
             static_cast<long>(content_.size());

@@ -25,6 +25,11 @@ enum class DiversionError {
 
 const char* diversion_message(DiversionError error);
 
+// Whether a diversion is still open after a recipe line as read, given
+// whether one was open before it. The reader stores the lines inside a
+// diversion as they are, without taking @ - + prefixes off.
+bool diversion_open_after(std::string_view line, bool open_before);
+
 class DiversionWriter {
  public:
   using Opener = std::function<std::optional<TempFile>()>;

@@ -24,6 +24,7 @@ void note_interrupt(int number) {
   // instead of ending make half way.
   rt::set_signal(number, note_interrupt);
 }
+void record_interrupt(int number) { g_pending = number; }
 int pending_interrupt() { return g_pending; }
 void clear_pending_interrupt() { g_pending = 0; }
 

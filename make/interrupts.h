@@ -12,8 +12,10 @@ struct MakeState;
 void install_interrupt_handlers();
 void restore_interrupt_handlers();
 
-// The handler itself (also for tests): notes the signal.
+// The handler itself: notes the signal and stays installed.
 void note_interrupt(int number);
+// Notes a signal without touching the handlers (a child ended by one).
+void record_interrupt(int number);
 // The signal noted and not yet acted on, or 0.
 int pending_interrupt();
 void clear_pending_interrupt();

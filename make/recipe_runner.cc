@@ -189,6 +189,9 @@ int run_command(MakeState& state, const std::string& command, bool group) {
   clear_member_time_cache(state);
   state.out->flush();
   CommandOutcome outcome = state.engine.runner->run(argv, via_shell, state.environment.as_vector());
+  // Control-C goes to the child while it runs; make stops as if it had got
+  // the interrupt itself.
+  if (outcome.interrupted) record_interrupt(2);
   check_interrupt(state);
   if (!outcome.started) {
     bool keep_going = state.keep_going;

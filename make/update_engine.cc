@@ -137,8 +137,8 @@ int remake(MakeState& state, target_cell& target, rule_block& rule, int status) 
 
 Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStamp newest) {
   if (state.verbose) {
-    trace(state, "Will execute recipe for [%S] if %ld > %ld", target.name, static_cast<long>(newest),
-          static_cast<long>(target.time));
+    trace(state, "Will execute recipe for [%S] if %d > %d", target.name, static_cast<int>(newest),
+          static_cast<int>(target.time));
   }
   if (target.time < newest) return target.time == 0 ? Staleness::kMissing : Staleness::kOlder;
   if ((target.status & kCellRequested) && state.unconditional) return Staleness::kUnconditional;
@@ -243,7 +243,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       target.time = current_time(state);
     }
     if (state.verbose) {
-      trace(state, "Time stamp of [%S] is now %ld", target.name, static_cast<long>(target.time));
+      trace(state, "Time stamp of [%S] is now %d", target.name, static_cast<int>(target.time));
     }
   }
 
@@ -352,9 +352,10 @@ bool make_makefile(MakeState& state, target_cell& cell) {
 }
 
 void make_error_target(MakeState& state, target_cell& cell) {
-  state.engine.running_error = true;
+  // The recipe of .ERROR runs even when an earlier make of it finished.
+  if (cell.rule) cell.rule->flags &= ~kRuleBeingMade;
+  cell.status &= ~kCellTimeValid;
   make_target(state, cell, cell.rule, nullptr);
-  state.engine.running_error = false;
 }
 
 }  // namespace mk

@@ -86,5 +86,24 @@ TEST_F(DiversionTest, MalformedDiversionsAreErrors) {
   EXPECT_STREQ(diversion_message(DiversionError::kNested), "<+ diversion cannot be nested");
 }
 
+TEST(DiversionOpenAfter, FollowsOpeningAndClosingAcrossLines) {
+  struct Row {
+    const char* line;
+    bool before;
+    bool after;
+  };
+  const Row rows[] = {
+      {"cc @<+", false, true},
+      {"-o x", true, true},  // inside: a leading - is text, not a prefix
+      {"x.o +> -lm", true, false},
+      {"cat <+a+> <+b", false, true},
+      {"echo a+>b", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    EXPECT_EQ(diversion_open_after(row.line, row.before), row.after);
+  }
+}
+
 }  // namespace
 }  // namespace mk

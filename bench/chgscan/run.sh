@@ -30,9 +30,12 @@ import json, sys
 results = json.load(open(sys.argv[1]))["results"]
 medians = {r["command"]: r["median"] for r in results}
 base = medians["chgscan"]
+print(f"  median chgscan  {base:8.3f} s")
 for name, median in medians.items():
-    print(f"  median {name:8s} {median:8.3f} s   chgscan/{name} = {base / median:5.2f}")
+    if name == "chgscan":
+        continue
+    print(f"  median {name:8s} {median:8.3f} s   time of chgscan / time of {name} = {base / median:5.2f}")
 PY
   printf '  peak memory of chgscan: '
-  /usr/bin/time -f '%M KiB' "$tool" base "$pair" 2>&1 >/dev/null | tail -1
+  { /usr/bin/time -f '%M KiB' "$tool" base "$pair" 2>&1 >/dev/null || true; } | tail -1
 done

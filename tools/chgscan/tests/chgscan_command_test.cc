@@ -220,6 +220,13 @@ TEST(ChgscanCommand, UsageErrors) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 2);
   }
+
+  // Messages carry the invoked name: base name, lower case, no extension;
+  // the usage line keeps the program's own name.
+  std::filesystem::create_symlink(TOOL_PATH, dir.path() / "Tools.CHGSCAN.EXE");
+  RunResult r = chgscan_test::run_tool({(dir.path() / "Tools.CHGSCAN.EXE").string(), "a"}, dir.path());
+  EXPECT_EQ(r.err, "tools.chgscan: wrong number of arguments\n" + kUsage);
+  EXPECT_EQ(r.status, 2);
 }
 
 TEST(ChgscanCommand, InputsThatCannotBeRead) {

@@ -68,6 +68,4 @@ void init_special_macros(MakeState& state, const StartupFacts& facts) {
                kMacroStaticName | kMacroStaticValue | kMacroNoExport | kMacroPrecious);
 }
 
-void init_special_macros(MakeState& state) { init_special_macros(state, host_startup_facts()); }
-
 }  // namespace mk

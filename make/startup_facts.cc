@@ -19,4 +19,6 @@ StartupFacts host_startup_facts() {
   return facts;
 }
 
+void init_special_macros(MakeState& state) { init_special_macros(state, host_startup_facts()); }
+
 }  // namespace mk

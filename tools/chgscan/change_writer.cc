@@ -73,7 +73,8 @@ void ChangeWriter::copy_run(ByteSource& file, std::int64_t offset, std::int64_t 
   while (count > 0) {
     auto bytes = file.view(offset, 1);
     if (bytes.empty()) throw InputError{file.name(), 0, true};
-    auto piece = bytes.first(static_cast<std::size_t>(std::min<std::int64_t>(count, static_cast<std::int64_t>(bytes.size()))));
+    auto take = std::min<std::int64_t>(count, static_cast<std::int64_t>(bytes.size()));
+    auto piece = bytes.first(static_cast<std::size_t>(take));
     if (prefix == nullptr)
       out_.write(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()));
     else

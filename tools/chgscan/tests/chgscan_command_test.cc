@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -332,6 +335,50 @@ TEST(ChgscanCommand, NoMemoryForTheBuffers) {
   }
   EXPECT_GT(refused, 0);
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// Scattered single-byte changes that are far enough apart to be found one by
+// one must be exactly the bytes that cmp -l lists.
+TEST(ChgscanCommand, AgreesWithCmpOnScatteredByteChanges) {
+  ScratchDir dir;
+  std::string a = random_bytes(100000, 31);
+  std::string b = a;
+  std::mt19937 generator(32);
+  for (std::size_t at = 1 + generator() % 50; at < a.size() - 400; at += 8 + generator() % 300)
+    b[at] = static_cast<char>(b[at] ^ (1 + generator() % 255));
+  dir.write("a", a);
+  dir.write("b", b);
+
+  RunResult ours = chgscan_test::run_tool({TOOL_PATH, "-n", "a", "b"}, dir.path());
+  ASSERT_EQ(ours.status, 1);
+  std::ostringstream expected_lines;
+  std::istringstream script(ours.out);
+  std::string deletion, addition;
+  while (std::getline(script, deletion) && std::getline(script, addition)) {
+    std::size_t position = 0, count = 0, after = 0, added = 0;
+    ASSERT_EQ(std::sscanf(deletion.c_str(), "d%zu %zu", &position, &count), 2) << deletion;
+    ASSERT_EQ(std::sscanf(addition.c_str(), "a%zu %zu", &after, &added), 2) << addition;
+    ASSERT_EQ(count, 1u);
+    ASSERT_EQ(added, 1u);
+    ASSERT_EQ(after, position);
+    char bytes[2];
+    ASSERT_TRUE(script.read(bytes, 2));
+    expected_lines << position << " " << std::oct << (a[position - 1] & 0xFF) << " "
+                   << (bytes[0] & 0xFF) << std::dec << "\n";
+  }
+
+  RunResult theirs = chgscan_test::run_tool({"/usr/bin/cmp", "-l", "a", "b"}, dir.path());
+  ASSERT_EQ(theirs.status, 1);
+  // cmp pads its columns; compare the fields.
+  std::istringstream cmp_out(theirs.out);
+  std::ostringstream cmp_lines;
+  std::string offset, old_byte, new_byte;
+  while (cmp_out >> offset >> old_byte >> new_byte) cmp_lines << offset << " " << old_byte << " " << new_byte << "\n";
+  EXPECT_EQ(expected_lines.str(), cmp_lines.str());
 }
 
 }  // namespace

@@ -306,6 +306,8 @@ void run_removals(MakeState& state) {
     prereq_link* next = link->next;
     target_cell* p = link->cell;
     if (p && state.engine.disk->file_time(p->found_path.empty() ? p->name : p->found_path) != 0) {
+      // However they were added, the recipe gets them in $< and $^.
+      link->flags |= kLinkWithRecipe;
       link->next = kept;
       kept = link;
     }

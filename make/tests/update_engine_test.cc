@@ -1,7 +1,10 @@
 #include "make/update_engine.h"
 
+#include <filesystem>
+
 #include "make/macros.h"
 #include "make/tests/engine_fixture.h"
+#include "make/tests/make_command_fixture.h"
 
 namespace mk::testing {
 namespace {
@@ -274,6 +277,164 @@ TEST_F(EngineTest, StalenessSaysWhy) {
   t.time = -5;
   state.unconditional = false;
   EXPECT_EQ(decide_staleness(state, t, 1), Staleness::kOlder);
+}
+
+}  // namespace
+}  // namespace mk::testing
+
+// ---- the built make on small makefiles
+namespace mk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EngineCommandTest : public MakeCommandTest {
+ protected:
+  void SetUp() override {
+    MakeCommandTest::SetUp();
+    write("startup.mk", "SHELL := /bin/sh\nSHELLFLAGS := -c\nSHELLMETAS := ;>|\n");
+  }
+  // Sets a file's time some minutes into the past.
+  void age(const std::string& name, int minutes) {
+    fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
+  }
+};
+
+TEST_F(EngineCommandTest, OptionsDecideWhatRuns) {
+  // prog is out of date (src is newer), lib is up to date.
+  const char* makefile =
+      "prog : src lib\n"
+      "\techo build prog\n"
+      "\t+echo always\n"
+      "lib :\n"
+      "\techo build lib\n";
+  struct Row {
+    std::vector<std::string> words;
+    int status;
+    const char* out;
+  };
+  const Row rows[] = {
+      {{}, 0, "echo build prog\nbuild prog\necho always\nalways\n"},
+      {{"-n"}, 0, "echo build prog\necho always\nalways\n"},
+      {{"-q"}, 1, "echo always\nalways\n"},  // a + line runs, and is echoed
+      {{"-t"}, 0, "touch(prog)\n"},
+      {{"-n", "-t"}, 0, "touch(prog)\n"},
+      // Every target with a recipe is requested, so -u remakes lib too.
+      {{"-u"}, 0, "echo build lib\nbuild lib\necho build prog\nbuild prog\necho always\nalways\n"},
+      {{"-u", "lib"}, 0, "echo build lib\nbuild lib\n"},
+      {{"lib"}, 0, "`lib' is up to date\n"},
+      {{"-q", "lib"}, 0, ""},
+  };
+  for (const Row& row : rows) {
+    std::string words;
+    for (const std::string& w : row.words) words += w + " ";
+    SCOPED_TRACE(words);
+    write("makefile", makefile);
+    write("prog", "");
+    write("lib", "");
+    write("src", "");
+    age("prog", 20);
+    age("lib", 30);
+    age("src", 10);
+    MakeRun r = run(row.words);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(EngineCommandTest, TouchSetsTheCurrentTime) {
+  write("makefile", "prog : src\n\techo never\n");
+  write("prog", "");
+  write("src", "");
+  age("prog", 20);
+  age("src", 10);
+  MakeRun r = run({"-t"});
+  EXPECT_EQ(r.out, "touch(prog)\n");
+  EXPECT_GT(fs::last_write_time(dir / "prog"), fs::last_write_time(dir / "src"));
+  EXPECT_EQ(run({}).out, "`prog' is up to date\n");
+}
+
+TEST_F(EngineCommandTest, QuestionStopsAtTheFirstOutOfDateTarget) {
+  write("makefile", "all : a b\na :\n\t+@echo a\nb :\n\t+@echo b\n");
+  MakeRun r = run({"-q"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "a\n");
+  r = run({"-q", "-k"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "a\nb\n");
+}
+
+TEST_F(EngineCommandTest, DoubleColonRulesEachRunOnTheirOwn) {
+  write("makefile",
+        "log :: a\n\t@echo from a\n"
+        "log :: b\n\t@echo from b\n");
+  write("log", "");
+  write("a", "");
+  write("b", "");
+  age("log", 20);
+  age("a", 10);
+  age("b", 30);
+  MakeRun r = run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "from a\n");
+}
+
+TEST_F(EngineCommandTest, SetdirNestsRelativeDirectories) {
+  fs::create_directories(dir / "outer" / "inner");
+  write("makefile",
+        "all : outer-job\n"
+        ".SETDIR=outer outer-job : inner-job\n"
+        "\t@echo outer in $(PWD)\n"
+        ".SETDIR=inner inner-job :\n"
+        "\t@echo inner in $(PWD)\n"
+        "\t@pwd\n");
+  MakeRun r = run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "inner in <dir>/outer/inner\n<dir>/outer/inner\n"
+            "outer in <dir>/outer\n");
+}
+
+TEST_F(EngineCommandTest, SetdirToMissingDirectoryIsFatal) {
+  write("makefile", ".SETDIR=nowhere job :\n\t@echo never\n");
+  MakeRun r = run({});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "make: Error -- Unable to change directory to `nowhere'\n");
+}
+
+TEST_F(EngineCommandTest, RemoveRunSeesTheIntermediatesThatExist) {
+  write("one.tmp", "");
+  write("makefile",
+        ".REMOVE :\n\t@echo removing $<\n"
+        ".REMOVE : one.tmp two.tmp\n"
+        "all :\n\t@echo all\n");
+  MakeRun r = run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "all\nremoving one.tmp\n");
+}
+
+TEST_F(EngineCommandTest, DontKnowHowToMake) {
+  write("makefile", "prog : missing.c\n\t@echo never\n");
+  MakeRun r = run({});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, "make: Error -- Don't know how to make missing.c\n");
+}
+
+TEST_F(EngineCommandTest, ShippedStartupFileRunsRecipesThroughTheShellAndNamesItsMake) {
+  env["MAKESTARTUP"] = (fs::path(__FILE__).parent_path().parent_path().parent_path() / "etc" /
+                        "startup.mk")
+                           .string();
+  env["ROOTDIR"] = "/opt/product";
+  write("makefile",
+        "all :\n"
+        "\t@echo make is $(MAKE), cc is $(CC)\n"
+        "\t@x=1; test $$x = 1 && echo shell ran\n"
+        "\t@for w in a b; do printf $$w; done; echo\n");
+  MakeRun r = run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "make is /opt/product/bin/make, cc is gcc\nshell ran\nab\n");
 }
 
 }  // namespace

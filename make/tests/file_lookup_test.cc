@@ -1,0 +1,102 @@
+#include "make/file_lookup.h"
+
+#include "make/tests/engine_fixture.h"
+#include "make/tests/make_command_fixture.h"
+
+namespace mk::testing {
+namespace {
+
+class FileLookupTest : public EngineTest {
+ protected:
+  // dir : entries, as a .SOURCE line leaves it.
+  void source_list(const std::string& name, std::initializer_list<std::string> directories) {
+    rule_block* r = rule_of(state, cell(name));
+    for (const std::string& d : directories) prereq_add(state, r->prereqs, &cell(d), false);
+  }
+  target_cell& found(const std::string& name) {
+    target_cell& c = cell(name);
+    find_file(state, c);
+    return c;
+  }
+};
+
+TEST_F(FileLookupTest, SuffixListIsSearchedBeforeTheGeneralOne) {
+  source_list(".SOURCE.c", {"src", "lib"});
+  source_list(".SOURCE", {".NULL", "obj"});
+  disk->write("lib/x.c", 100);
+  disk->write("obj/y.o", 200);
+  struct Row {
+    const char* name;
+    const char* path;
+    TimeStamp time;
+  };
+  const Row rows[] = {
+      {"x.c", "lib/x.c", 100},
+      {"y.o", "obj/y.o", 200},
+      {"new.c", "src/new.c", 0},  // missing: placed in the first directory listed
+      {"z.o", "z.o", 0},          // .NULL first: the name itself
+      {"/abs/x.c", "/abs/x.c", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    target_cell& c = found(row.name);
+    EXPECT_EQ(c.found_path, row.path);
+    EXPECT_EQ(c.time, row.time);
+    EXPECT_TRUE(c.status & kCellTimeValid);
+  }
+}
+
+TEST_F(FileLookupTest, NameWithoutSuffixUsesTheNullList) {
+  source_list(".SOURCE.NULL", {"bin"});
+  disk->write("bin/tool", 50);
+  EXPECT_EQ(found("tool").found_path, "bin/tool");
+}
+
+TEST_F(FileLookupTest, WithoutAnySourceListTheNameIsUsed) {
+  disk->write("plain", 70);
+  target_cell& c = found("plain");
+  EXPECT_EQ(c.found_path, "plain");
+  EXPECT_EQ(c.time, 70);
+}
+
+TEST_F(FileLookupTest, ValidTimeIsReadAgainFromTheFoundPath) {
+  source_list(".SOURCE.c", {"src"});
+  disk->write("src/x.c", 100);
+  target_cell& c = found("x.c");
+  disk->write("src/x.c", 300);
+  find_file(state, c);
+  EXPECT_EQ(c.time, 300);
+  EXPECT_EQ(disk->stats["/w/src/x.c"], 2);
+  EXPECT_EQ(disk->stats["/w/x.c"], 0);
+}
+
+TEST_F(FileLookupTest, VerboseTracesEachCandidate) {
+  state.verbose = true;
+  source_list(".SOURCE.c", {"src", "lib"});
+  disk->write("lib/x.c", 100);
+  found("x.c");
+  EXPECT_EQ(out.str(),
+            ">>> checking for src/x.c - file does not exist\n"
+            ">>> checking for lib/x.c - file exists\n");
+}
+
+TEST_F(FileLookupTest, JoinAlwaysInsertsTheSeparator) {
+  EXPECT_EQ(join_path(state, "dir/", "x"), "dir//x");
+  EXPECT_EQ(join_path(state, "", "x"), "x");
+  state.dirsepstr = "\\/";
+  EXPECT_EQ(join_path(state, "d", "x"), "d\\x");
+}
+
+TEST_F(MakeCommandTest, DollarLessNamesTheFoundPath) {
+  write("src/x.c", "");
+  write("makefile",
+        ".SOURCE.c : src\n"
+        "x.o : x.c\n"
+        "\t@echo $< $^ $@\n");
+  MakeRun r = run({"-r"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "src/x.c src/x.c x.o\n");
+}
+
+}  // namespace
+}  // namespace mk::testing

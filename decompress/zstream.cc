@@ -32,6 +32,7 @@ int zstream_open(Decompressor& z, InputCallback input) {
     z.error = kNotClosed;
     return -1;
   }
+  z.lzw_finished = false;
   // The first three bytes; those not delivered count as 0.
   unsigned char header[3] = {0, 0, 0};
   std::size_t got = 0;

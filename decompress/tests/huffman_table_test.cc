@@ -1,0 +1,67 @@
+#include "decompress/huffman_table.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "test_support.h"
+
+namespace decompress {
+namespace {
+
+BuildResult build(const std::vector<std::uint8_t>& lengths, std::vector<std::uint32_t>& table,
+                  unsigned main_bits = 4) {
+  return build_huffman_table(lengths.data(), static_cast<unsigned>(lengths.size()),
+                             literal_length_entries(), main_bits, table);
+}
+
+TEST(HuffmanTable, ClassifiesCodeSets) {
+  struct Row {
+    const char* name;
+    std::vector<std::uint8_t> lengths;
+    BuildResult result;
+  } rows[] = {
+      {"complete", {1, 2, 3, 3}, BuildResult::kComplete},
+      {"incomplete", {1, 2, 3}, BuildResult::kIncomplete},
+      {"single code", {0, 1}, BuildResult::kIncomplete},
+      {"over-subscribed", {1, 1, 1}, BuildResult::kOverSubscribed},
+      {"over-subscribed late", {2, 2, 2, 3, 3, 3}, BuildResult::kOverSubscribed},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::uint32_t> table;
+    EXPECT_EQ(build(row.lengths, table), row.result);
+  }
+}
+
+// Every codeword, looked up with its bits reversed (the stream is read
+// least significant bit first) and followed by arbitrary bits, finds its
+// own symbol; long codes go through a subtable.
+TEST(HuffmanTable, LooksUpEveryCodewordIncludingSubtables) {
+  std::vector<std::uint8_t> lengths = {1, 2, 3, 4, 5, 6, 7, 7};
+  auto codes = testing::canonical_codes(lengths);
+  std::vector<std::uint32_t> table;
+  ASSERT_EQ(build(lengths, table, 4), BuildResult::kComplete);
+  for (unsigned s = 0; s < lengths.size(); ++s) {
+    SCOPED_TRACE(s);
+    unsigned reversed = 0;
+    for (unsigned i = 0; i < lengths[s]; ++i) reversed |= ((codes[s] >> (lengths[s] - 1 - i)) & 1) << i;
+    for (unsigned filler : {0u, 0x55u, 0xFFu}) {
+      std::uint64_t bits = reversed | (static_cast<std::uint64_t>(filler) << lengths[s]);
+      std::uint32_t e = table[bits & 15];
+      if (e & entry::kSubtable) e = table[entry::value(e) + ((bits >> 4) & ((1u << entry::extra(e)) - 1))];
+      EXPECT_EQ(entry::length(e), lengths[s]);
+      EXPECT_EQ(entry::value(e), s);
+    }
+  }
+}
+
+TEST(HuffmanTable, UnusedCodewordsOfAnIncompleteCodeAreInvalid) {
+  std::vector<std::uint32_t> table;
+  ASSERT_EQ(build({1}, table, 4), BuildResult::kIncomplete);
+  EXPECT_EQ(entry::value(table[0]), 0u);
+  EXPECT_TRUE(table[1] & entry::kInvalid);
+}
+
+}  // namespace
+}  // namespace decompress

@@ -22,6 +22,12 @@ void IncludeStack::push(int fd, std::string name, bool is_stdin) {
   line_ = 0;
 }
 
+void IncludeStack::push_text(std::string name, std::string text) {
+  push(-1, std::move(name), false);
+  frames_.back()->data = std::move(text);
+  frames_.back()->at_end = true;
+}
+
 void IncludeStack::pop() {
   if (frames_.empty()) return;
   IncludeFrame& frame = *frames_.back();

@@ -44,6 +44,8 @@ class IncludeStack {
   void count_line() { ++line_; }
 
   void push(int fd, std::string name, bool is_stdin);
+  // A makefile whose whole text is already in memory.
+  void push_text(std::string name, std::string text);
   // Closes the top file (not standard input) and restores the counter.
   void pop();
 

@@ -68,6 +68,11 @@ IncludeFrame* Openfile(MakeState& state, std::string_view name, bool must_exist)
     report_fatal(state, "Openfile: bad name");
   }
   if (files.full()) report_fatal(state, "Too many open files. Max nesting level is %d.", kMaxOpenFiles);
+  if (state.reader.no_files) {
+    if (!must_exist) return nullptr;
+    errno = ENOENT;
+    report_fatal(state, "!file \"%S\"", name);
+  }
   if (name == "-") {
     files.push(0, "stdin", true);
   } else {
@@ -78,6 +83,15 @@ IncludeFrame* Openfile(MakeState& state, std::string_view name, bool must_exist)
     }
     files.push(fd, std::string(name), false);
   }
+  sync_position(state);
+  define_incdepth(state);
+  return files.top();
+}
+
+IncludeFrame* open_text(MakeState& state, std::string_view name, std::string text) {
+  IncludeStack& files = state.reader.files;
+  if (files.full()) report_fatal(state, "Too many open files. Max nesting level is %d.", kMaxOpenFiles);
+  files.push_text(std::string(name), std::move(text));
   sync_position(state);
   define_incdepth(state);
   return files.top();

@@ -14,6 +14,8 @@ struct IncludeFrame;
 // that does not exist gives null unless must_exist; every other failure is
 // fatal.
 IncludeFrame* Openfile(MakeState& state, std::string_view name, bool must_exist);
+// Pushes a makefile given as text, as Openfile pushes a file.
+IncludeFrame* open_text(MakeState& state, std::string_view name, std::string text);
 // Pops the top makefile and returns the one now on top, or null.
 IncludeFrame* file_close(MakeState& state);
 

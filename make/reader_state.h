@@ -35,6 +35,9 @@ struct ReaderState {
   int skipping = 0;               // skip state of the innermost .IF level
   std::size_t builtin_index = 0;  // next built-in line
 
+  // Set where no file may be read (fuzzing): every name is missing.
+  bool no_files = false;
+
   PendingRule pending;
   target_cell* default_rule = nullptr;  // the latest .DEFAULT
 };

@@ -2,6 +2,7 @@
 
 #include "make/diagnostics.h"
 #include "make/hash_tables.h"
+#include "make/library_members.h"
 #include "make/make_state.h"
 #include "make/targets.h"
 #include "make/text_routines.h"
@@ -58,9 +59,12 @@ SearchResult search_list(MakeState& state, target_cell& cell, target_cell& list)
 
 TimeStamp file_time(MakeState& state, const std::string& name, const target_cell* library) {
   if (library) {
-    // Library members come with the object-library access; until then a
-    // member inside a library counts as missing.
-    return 0;
+    const std::string& path = library_path(*library);
+    TimeStamp time = member_time(state, file_name_part(state, name), path);
+    if (state.verbose) {
+      trace(state, "checking for %S(%S) - %s", path, name, time != 0 ? "file exists" : "file does not exist");
+    }
+    return time;
   }
   TimeStamp time = state.engine.disk->file_time(name);
   if (state.verbose) {
@@ -72,14 +76,10 @@ TimeStamp file_time(MakeState& state, const std::string& name, const target_cell
 void find_file(MakeState& state, target_cell& cell) {
   const target_cell* library =
       (cell.attributes & kAttrLibMember) ? library_of(state, &cell) : nullptr;
-  // The member a symbol names (lib((symbol))) is found through the
-  // object-library access, which is not part of this build yet: the cell
-  // keeps its time and stays not valid, as when no member defines it.
+  // lib((symbol)) names the member that defines the symbol; when none
+  // does, the cell keeps its time and stays not valid.
   if (cell.attributes & kAttrSymbol) {
-    if (library) {
-      report_warning(state, "Cannot find member defining %S((%S))", library->name, cell.name);
-    }
-    return;
+    if (!library || !map_symbol_to_member(state, cell, *library)) return;
   }
 
   std::string found;
@@ -111,7 +111,17 @@ void find_file(MakeState& state, target_cell& cell) {
         done = r.found || !(cell.attributes & kAttrLibMember);
       }
     }
-    if (!done) cell.time = file_time(state, cell.name, library);
+    if (!done) {
+      // A member that the .SOURCE search (the built-in rules list .NULL)
+      // did not find is read from inside its library; without any .SOURCE
+      // its own file is tried first.
+      if (library && state.targets.find(".SOURCE")) {
+        cell.time = file_time(state, cell.name, library);
+      } else {
+        cell.time = file_time(state, cell.name, nullptr);
+        if (cell.time == 0 && library) cell.time = file_time(state, cell.name, library);
+      }
+    }
   }
 
   const std::string& path = !found.empty() ? found : !first_candidate.empty() ? first_candidate : cell.name;
@@ -120,11 +130,7 @@ void find_file(MakeState& state, target_cell& cell) {
 }
 
 int touch_target(MakeState& state, const std::string& path, const target_cell* library) {
-  if (library) {
-    // Touching a member inside its library comes with the object-library
-    // access; until then it is reported as not touched.
-    return 1;
-  }
+  if (library) return touch_member(state, file_name_part(state, path), library_path(*library));
   return state.engine.disk->touch(path) == 0 ? 0 : 1;
 }
 
@@ -140,8 +146,6 @@ std::string join_path(const MakeState& state, std::string_view directory, std::s
   return path;
 }
 
-void clear_member_time_cache(MakeState&) {
-  // No member times are cached until the object-library access is linked.
-}
+void clear_member_time_cache(MakeState& state) { forget_member_times(state); }
 
 }  // namespace mk

@@ -14,6 +14,7 @@
 #include "make/engine_state.h"
 #include "make/environment.h"
 #include "make/hash_tables.h"
+#include "make/library_members.h"
 #include "make/make_limits.h"
 #include "make/meta_rules.h"
 #include "make/reader_state.h"
@@ -122,6 +123,9 @@ struct MakeState {
 
   // ---- reading makefiles (open files, line buffer, pending rule)
   ReaderState reader;
+
+  // ---- object libraries: the member time cache and the library reader
+  LibraryMembers libraries;
 };
 
 }  // namespace mk

@@ -221,9 +221,12 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       continue;
     }
     if (target.attributes & kAttrLibrary) {
-      // The member's copy inside the library is consulted once the
-      // object-library access is linked; until then the member's own file
-      // time decides.
+      // An object older than the library may still be newer than its copy
+      // inside it (the library was changed since): then the library is out
+      // of date.
+      if (p.time < target.time && file_time(state, p.name, &target) < p.time) {
+        p.time = target.time + 1;
+      }
       remove_member_pair(state, &p, &target);
       p.attributes &= ~kAttrLibMember;
     }

@@ -3,12 +3,14 @@
 // first (the -p dump walks them in that order), plus an index by full name
 // so that lookups stay fast with many names.
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "make/make_limits.h"
 #include "make/records.h"
@@ -20,15 +22,82 @@ struct MakeState;
 // h = h * 129 + byte over the name (16 bits), plus the length, modulo 200.
 unsigned text_hash(std::string_view name);
 
+// Index by full name: open addressing over (hash, record) slots, so a
+// lookup costs one probe of a flat array and one name comparison. The
+// iterator is a slot pointer whose "second" is the record (null: end()).
+template <class Record>
+class NameIndex {
+ public:
+  struct Slot {
+    std::size_t hash = 0;
+    Record* second = nullptr;
+  };
+  using iterator = Slot*;
+
+  iterator end() const { return nullptr; }
+  iterator find(std::string_view name) const {
+    if (slots_.empty()) return nullptr;
+    std::size_t hash = hash_of(name);
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (!slot.second) return nullptr;
+      if (slot.hash == hash && slot.second->name == name) return const_cast<Slot*>(&slot);
+    }
+  }
+  // Adds a record under name (which must be its name) unless the name is
+  // there already.
+  std::pair<iterator, bool> emplace(std::string_view name, Record* record) {
+    if (iterator found = find(name)) return {found, false};
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    ++count_;
+    return {place(hash_of(name), record), true};
+  }
+  void erase(iterator slot) {
+    // Backward-shift deletion keeps every probe sequence unbroken.
+    std::size_t hole = static_cast<std::size_t>(slot - slots_.data());
+    slots_[hole] = Slot{};
+    --count_;
+    for (std::size_t j = (hole + 1) & mask_; slots_[j].second; j = (j + 1) & mask_) {
+      std::size_t home = slots_[j].hash & mask_;
+      bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+      if (stays) continue;
+      slots_[hole] = slots_[j];
+      slots_[j] = Slot{};
+      hole = j;
+    }
+  }
+  std::size_t size() const { return count_; }
+
+ private:
+  static std::size_t hash_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  Slot* place(std::size_t hash, Record* record) {
+    std::size_t i = hash & mask_;
+    while (slots_[i].second) i = (i + 1) & mask_;
+    slots_[i] = {hash, record};
+    return &slots_[i];
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.second) place(slot.hash, slot.second);
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
+};
+
 template <class Record>
 struct HashTable {
   std::array<Record*, kHashBuckets> buckets{};
-  std::unordered_map<std::string_view, Record*> index;  // views into the records' names
-  std::deque<Record> store;                             // records never move
+  NameIndex<Record> index;
+  std::deque<Record> store;  // records never move
 
   Record* find(std::string_view name) const {
-    auto it = index.find(name);
-    return it == index.end() ? nullptr : it->second;
+    auto slot = index.find(name);
+    return slot ? slot->second : nullptr;
   }
   // A new zeroed record pushed at the head of the given bucket.
   Record* add(std::string_view name, unsigned bucket);
@@ -65,7 +134,7 @@ Record* HashTable<Record>::add(std::string_view name, unsigned bucket) {
     record.next_in_bucket = buckets[bucket];
   }
   buckets[bucket] = &record;
-  index.emplace(std::string_view(record.name), &record);
+  index.emplace(record.name, &record);
   return &record;
 }
 

@@ -76,5 +76,29 @@ TEST(TargetTable, ManyNamesStayFindable) {
   EXPECT_EQ(cell->name, "obj/file77777.o");
 }
 
+TEST(NameIndex, EraseKeepsTheOtherNamesFindable) {
+  // Renaming a cell takes it out of the index; the probe chains of the
+  // names around it must survive.
+  std::deque<macro_entry> records;
+  NameIndex<macro_entry> index;
+  for (int i = 0; i < 3000; ++i) {
+    macro_entry& entry = records.emplace_back();
+    entry.name = "n" + std::to_string(i);
+    EXPECT_TRUE(index.emplace(entry.name, &entry).second);
+  }
+  EXPECT_FALSE(index.emplace(records[5].name, &records[6]).second);
+  for (int i = 0; i < 3000; i += 3) index.erase(index.find(records[i].name));
+  EXPECT_EQ(index.size(), 2000u);
+  for (int i = 0; i < 3000; ++i) {
+    auto slot = index.find(records[i].name);
+    if (i % 3 == 0) {
+      EXPECT_EQ(slot, index.end()) << i;
+    } else {
+      ASSERT_NE(slot, index.end()) << i;
+      EXPECT_EQ(slot->second, &records[i]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mk

@@ -178,6 +178,16 @@ TEST_F(RecipeCommandTest, AutomaticMacros) {
   EXPECT_EQ(r.out, "@=out.x %=out.x *=out <=new old ^=new old ?=new extra &=new old extra\n");
 }
 
+TEST_F(RecipeCommandTest, FileNamePartsOfAutomaticMacros) {
+  write("src/in.c", "");
+  write("makefile",
+        "gen/out.x : src/in.c\n"
+        "\t@echo $(@D) $(@F) $(@B) / $(<D) $(<F) $(<B) / $(*D) $(*F)\n");
+  MakeRun r = run({"-n"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "echo gen out.x out / src in.c in / gen out\n");
+}
+
 TEST_F(RecipeCommandTest, FailureRemovesTargetUnlessPrecious) {
   struct Row {
     const char* attribute;

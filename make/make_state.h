@@ -9,6 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "make/engine_state.h"
@@ -53,6 +54,8 @@ struct MakeState {
   TargetTable targets;
   std::deque<rule_block> rule_store;
   std::deque<prereq_link> link_store;
+  // Indexes of long prerequisite lists, by the address of the list head.
+  std::unordered_map<prereq_link* const*, PrereqIndex> prereq_indexes;
   std::deque<recipe_line> recipe_store;
   std::deque<member_map> member_store;
   member_map* members = nullptr;       // newest first

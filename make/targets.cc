@@ -65,25 +65,77 @@ target_cell* library_of(const MakeState& state, const target_cell* member) {
   return nullptr;
 }
 
+namespace {
+
+// Lists shorter than this are walked; longer ones get an index.
+constexpr std::size_t kIndexedListLength = 32;
+
+prereq_link* new_link(MakeState& state, prereq_link*& head, target_cell* cell) {
+  prereq_link& link = state.link_store.emplace_back();
+  link.cell = cell;
+  link.owner = &head;
+  return &link;
+}
+
+void build_index(MakeState& state, prereq_link*& head) {
+  PrereqIndex& index = state.prereq_indexes[&head];
+  index.links.clear();
+  index.head = head;
+  for (prereq_link* link = head; link; link = link->next) {
+    index.links.emplace(link->cell, link);
+    index.tail = link;
+  }
+}
+
+}  // namespace
+
 prereq_link* prereq_add(MakeState& state, prereq_link*& head, target_cell* cell, bool at_front) {
   if ((cell->status & kCellMeta) && !(cell->status & kCellSpecial)) {
     report_fatal(state, "Special target [%S] cannot be a prerequisite", cell->name);
   }
+  auto indexed = state.prereq_indexes.find(&head);
+  if (indexed != state.prereq_indexes.end()) {
+    PrereqIndex& index = indexed->second;
+    bool intact = head && index.head == head && index.tail && !index.tail->next &&
+                  index.tail->owner == &head;
+    auto found = intact ? index.links.find(cell) : index.links.end();
+    if (intact && found != index.links.end() && found->second->cell == cell) return found->second;
+    if (intact && found == index.links.end()) {
+      prereq_link* link = new_link(state, head, cell);
+      if (at_front) {
+        link->next = head;
+        head = link;
+        index.head = link;
+      } else {
+        index.tail->next = link;
+        index.tail = link;
+      }
+      index.links.emplace(cell, link);
+      return link;
+    }
+    state.prereq_indexes.erase(indexed);  // stale: walk and build it again
+  }
+
   prereq_link** tail = &head;
+  std::size_t length = 0;
   for (prereq_link* link = head; link; link = link->next) {
     if (link->cell == cell) return link;
     tail = &link->next;
+    ++length;
   }
-  prereq_link& link = state.link_store.emplace_back();
-  link.cell = cell;
-  link.owner = &head;
+  prereq_link* link = new_link(state, head, cell);
   if (at_front) {
-    link.next = head;
-    head = &link;
+    link->next = head;
+    head = link;
   } else {
-    *tail = &link;
+    *tail = link;
   }
-  return &link;
+  if (length + 1 >= kIndexedListLength) build_index(state, head);
+  return link;
+}
+
+void prereq_list_changed(MakeState& state, prereq_link* const& head) {
+  state.prereq_indexes.erase(&head);
 }
 
 void target_list_add(MakeState& state, target_cell* cell) {

@@ -27,6 +27,10 @@ target_cell* library_of(const MakeState& state, const target_cell* member);
 // when missing. A %-pattern cell is the fatal error "Special target [%S]
 // cannot be a prerequisite".
 prereq_link* prereq_add(MakeState& state, prereq_link*& head, target_cell* cell, bool at_front);
+// To be called after a list was changed other than through prereq_add
+// (links removed or reordered, a link's cell replaced), so that the index
+// of a long list is built again.
+void prereq_list_changed(MakeState& state, prereq_link* const& head);
 
 // Puts a cell on the list of targets to make (once) and marks it requested.
 void target_list_add(MakeState& state, target_cell* cell);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core_fixture.h"
 #include "make/hash_tables.h"
 
@@ -71,6 +73,42 @@ TEST(PrereqAdd, KeepsOneLinkPerCellAndHonoursPosition) {
   prereq_add(s, head, c, true);
   EXPECT_EQ(names(head), std::vector<std::string>({"c", "a", "b"}));
   EXPECT_EQ(first->owner, &head);
+}
+
+TEST(PrereqAdd, LongListsStayExactWhenChangedBehindTheIndex) {
+  testing::CoreFixture f;
+  MakeState& s = f.s();
+  std::vector<target_cell*> cells;
+  for (int i = 0; i < 200; ++i) cells.push_back(cell_lookup(s, "o" + std::to_string(i), kCreate));
+  rule_block* rule = rule_of(s, *cell_lookup(s, "all", kCreate));
+  for (int round = 0; round < 2; ++round) {
+    for (target_cell* cell : cells) prereq_add(s, rule->prereqs, cell, false);
+  }
+  target_cell* front = cell_lookup(s, "front", kCreate);
+  prereq_add(s, rule->prereqs, front, true);
+  prereq_add(s, rule->prereqs, front, false);
+  std::vector<std::string> list = names(rule->prereqs);
+  ASSERT_EQ(list.size(), 201u);
+  EXPECT_EQ(list.front(), "front");
+  EXPECT_EQ(list[1], "o0");
+  EXPECT_EQ(list.back(), "o199");
+
+  // Cleared (as :- does): the list starts again.
+  rule->prereqs = nullptr;
+  prereq_add(s, rule->prereqs, cells[5], false);
+  EXPECT_EQ(names(rule->prereqs), std::vector<std::string>({"o5"}));
+
+  // A link's cell replaced by other code, which says so.
+  for (target_cell* cell : cells) prereq_add(s, rule->prereqs, cell, false);
+  target_cell* dynamic = cell_lookup(s, "dyn", kCreate);
+  rule->prereqs->next->cell = dynamic;  // o0 -> dyn
+  prereq_list_changed(s, rule->prereqs);
+  prereq_add(s, rule->prereqs, dynamic, false);
+  prereq_add(s, rule->prereqs, cells[0], false);
+  list = names(rule->prereqs);
+  EXPECT_EQ(std::count(list.begin(), list.end(), "dyn"), 1);
+  EXPECT_EQ(list.back(), "o0");
+  EXPECT_EQ(list.size(), 201u);
 }
 
 TEST(PrereqAdd, PatternCellIsRefused) {

@@ -127,6 +127,8 @@ void report_fatal_list(MakeState& state, std::string_view format,
   stop_make(state);
 }
 
+void report_out_of_memory(MakeState& state) { report_fatal_list(state, "No more memory", {}); }
+
 void report_error_list(MakeState& state, std::string_view format,
                        std::initializer_list<MessageArg> args) {
   write_diagnostic(state, "Error", format, args, errno);

@@ -59,6 +59,10 @@ void report_warning_list(MakeState& state, std::string_view format,
 // -v trace line on the output stream, flushed.
 void trace_list(MakeState& state, std::string_view format, std::initializer_list<MessageArg> args);
 
+// "No more memory" as a fatal error; main calls it when an allocation
+// fails (std::bad_alloc).
+[[noreturn]] void report_out_of_memory(MakeState& state);
+
 template <class... Args>
 [[noreturn]] void report_fatal(MakeState& state, std::string_view format, const Args&... args) {
   report_fatal_list(state, format, {MessageArg(args)...});

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <sstream>
 
@@ -203,7 +202,8 @@ std::string lzw_compress(const std::string& input, const LzwOptions& options) {
     first = false;
   };
 
-  std::map<std::pair<unsigned, unsigned char>, unsigned> dict;
+  // dict[w * 256 + c]: the code of string w followed by byte c, 0 if none.
+  std::vector<std::uint32_t> dict(std::size_t{last_code + 1} * 256, 0);
   unsigned next_entry = first_free;
   bool have = false;
   unsigned w = 0;
@@ -213,17 +213,17 @@ std::string lzw_compress(const std::string& input, const LzwOptions& options) {
       have = true;
       continue;
     }
-    auto it = dict.find({w, c});
-    if (it != dict.end()) {
-      w = it->second;
+    std::uint32_t& known = dict[std::size_t{w} * 256 + c];
+    if (known != 0) {
+      w = known;
       continue;
     }
     emit(w);
     if (next_entry <= last_code) {
-      dict[{w, c}] = next_entry++;
+      known = next_entry++;
     } else if (options.clear_when_full && options.block_mode) {
       emit(256);
-      dict.clear();
+      std::fill(dict.begin(), dict.end(), 0);
       next_entry = 257;
     }
     w = c;

@@ -1,7 +1,5 @@
 #include "make/dump.h"
 
-#include <vector>
-
 #include "make/make_state.h"
 #include "make/meta_rules.h"
 #include "make/targets.h"
@@ -52,10 +50,15 @@ void dump_recipe_text(std::string& out, std::string_view text) {
 }
 
 // The rules of a :: chain, last first.
+void dump_chain(MakeState& state, std::string& out, const target_cell& cell, const rule_block* rule,
+                const target_cell* prerequisite = nullptr) {
+  if (!rule) return;
+  dump_chain(state, out, cell, rule->next, prerequisite);
+  dump_rule(state, out, cell, *rule, prerequisite);
+}
+
 void dump_rules(MakeState& state, std::string& out, const target_cell& cell) {
-  std::vector<const rule_block*> chain;
-  for (const rule_block* rule = cell.rule; rule; rule = rule->next) chain.push_back(rule);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) dump_rule(state, out, cell, **it);
+  dump_chain(state, out, cell, cell.rule);
 }
 
 bool is_pattern(const target_cell& cell) {
@@ -155,11 +158,8 @@ std::string dump_text(MakeState& state) {
       for (const target_cell* cell = bucket; cell; cell = cell->next_in_bucket) {
         if (!is_pattern(*cell)) continue;
         for (const inference_edge* edge = cell->edges; edge; edge = edge->next) {
-          std::vector<const rule_block*> chain;
-          for (const rule_block* rule = edge->rule ? edge->rule->rules : nullptr; rule; rule = rule->next)
-            chain.push_back(rule);
-          for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-            dump_rule(state, out, *cell, **it, edge->prereq_pattern);
+          dump_chain(state, out, *cell, edge->rule ? edge->rule->rules : nullptr,
+                     edge->prereq_pattern);
         }
         if (cell->fixed_prereqs) {
           out += cell->name;

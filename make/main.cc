@@ -1,19 +1,27 @@
 // make: reads the makefiles and brings the goals up to date.
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "make/diagnostics.h"
 #include "make/make_state.h"
 #include "make/run_flow.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   mk::MakeState state;
-  int status;
+  int status = mk::kExitFatal;
   try {
     status = mk::run_make(state, std::vector<std::string>(argv, argv + argc));
   } catch (const mk::MakeExit& exit) {
     status = exit.status;
+  } catch (const std::bad_alloc&) {
+    try {
+      mk::report_out_of_memory(state);
+    } catch (const mk::MakeExit& exit) {
+      status = exit.status;
+    }
   }
   std::cout.flush();
   std::cerr.flush();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "make/diagnostics.h"
+#include "make/diversion.h"
 #include "make/line_reader.h"
 #include "make/macros.h"
 #include "make/make_state.h"
@@ -26,8 +27,14 @@ void parse_makefile(MakeState& state, bool from_file) {
   bool in_recipe = false;
   bool in_group = false;
   bool single_lines_seen = false;
+  bool in_diversion = false;  // inside <+ ... +>: lines are kept as read
 
   while (line_next(state, from_file)) {
+    if (in_recipe && in_diversion) {
+      add_recipe_line(state, line, true);
+      in_diversion = diversion_open_after(line, in_diversion);
+      continue;
+    }
     if (in_recipe) {
       std::size_t first = skip_blanks(line);
       char c = first < line.size() ? line[first] : '\0';
@@ -40,7 +47,7 @@ void parse_makefile(MakeState& state, bool from_file) {
       if (!state.posix && c == ']') {
         if (!in_group) report_fatal(state, "Found unmatched ']'");
         end_rule(state, kRuleGroup);
-        in_recipe = in_group = single_lines_seen = false;
+        in_recipe = in_group = single_lines_seen = in_diversion = false;
         continue;
       }
       if (in_group || (!line.empty() && line[0] == '\t')) {
@@ -49,13 +56,14 @@ void parse_makefile(MakeState& state, bool from_file) {
           single_lines_seen = true;
         }
         add_recipe_line(state, line, in_group);
+        in_diversion = diversion_open_after(line, in_diversion);
         continue;
       }
       if (only_blanks(line)) continue;
       // Any other line ends the recipe and is read again as a rule or macro.
       line_push_back(state, std::string_view(line).substr(first));
       end_rule(state, 0);
-      in_recipe = single_lines_seen = false;
+      in_recipe = single_lines_seen = in_diversion = false;
       continue;
     }
 
@@ -69,7 +77,7 @@ void parse_makefile(MakeState& state, bool from_file) {
         break;
       case 1:
         in_recipe = true;
-        single_lines_seen = false;
+        single_lines_seen = in_diversion = false;
         break;
       case 2:
         if (!only_blanks(line)) report_fatal(state, "Expecting macro or rule defn, found neither");

@@ -9,6 +9,7 @@
 #include "make/make_goals.h"
 #include "make/make_limits.h"
 #include "make/make_state.h"
+#include "make/recipe_runner.h"
 #include "runtime/file_system.h"
 
 namespace mk {
@@ -18,11 +19,7 @@ bool return_to_makedir(MakeState& state) {
   return state.makedir.empty() || rt::change_directory(state.makedir) == 0;
 }
 
-void clean_temp_files(MakeState& state) {
-  state.engine.temp_files.remove_all(state.verbose, [&state](const std::string& name) {
-    trace(state, "Left temp file `%S'", name);
-  });
-}
+void clean_temp_files(MakeState& state) { remove_temp_files(state); }
 
 void quit_make(MakeState& state, target_cell* target, bool exit_make) {
   if (state.engine.running_error) return;

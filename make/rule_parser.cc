@@ -10,6 +10,7 @@
 #include "make/make_state.h"
 #include "make/meta_rules.h"
 #include "make/special_targets.h"
+#include "make/suffix_rules.h"
 #include "make/targets.h"
 #include "make/text_routines.h"
 #include "make/token_scanner.h"
@@ -93,7 +94,8 @@ void ordinary_handling(MakeState& state, const RuleLine& line, std::uint16_t att
       continue;
     }
 
-    // Suffix-rule names are recognised by the suffix-rule code.
+    std::uint16_t kind = target->status & (kCellMeta | kCellSpecial);
+    if (kind == 0 || kind == (kCellMeta | kCellSpecial)) recognise_suffix_rule(state, *target);
     if (!target->rule) {
       target->rule = rule_new(state);
     } else if (line.op == kOpDoubleColon) {

@@ -88,8 +88,8 @@ void find_file(MakeState& state, target_cell& cell) {
     cell.time = file_time(state, cell.name, library);
   } else if (is_absolute(cell.name)) {
     cell.time = file_time(state, cell.name, nullptr);
-  } else if ((cell.status & kCellTimeValid) && !cell.found_path.empty()) {
-    cell.time = file_time(state, cell.found_path, nullptr);
+  } else if (cell.status & kCellTimeValid) {
+    cell.time = file_time(state, cell.found_path.empty() ? cell.name : cell.found_path, nullptr);
     return;
   } else {
     bool done = false;

@@ -148,7 +148,26 @@ Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStam
 int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_block* context) {
   check_interrupt(state);
   if (state.verbose) trace(state, "Making target [%S]", target.name);
-  if (!rule) rule = rule_of(state, target);
+  // A plain file that no rule names is made with a rule on the stack; a
+  // record is kept only when the make gives it something to remember.
+  rule_block scratch;
+  bool borrowed = false;
+  if (!rule) rule = target.rule;
+  if (!rule) {
+    rule = &scratch;
+    target.rule = &scratch;
+    borrowed = true;
+  }
+  auto keep_rule = [&]() {
+    if (!borrowed) return;
+    rule_block* kept = rule_new(state);
+    *kept = scratch;
+    for (prereq_link* link = kept->prereqs; link; link = link->next) {
+      if (link->owner == &scratch.prereqs) link->owner = &kept->prereqs;
+    }
+    target.rule = rule = kept;
+    borrowed = false;
+  };
   if (rule->flags & kRuleBeingMade) {
     if (!context && !(target.attributes & kAttrLibMember)) return 0;
     target.status &= ~kCellTimeValid;
@@ -165,6 +184,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
   auto finish = [&](int status) {
     if (entered) leave_directory(state);
     rule->status = static_cast<std::uint16_t>(status);
+    if (borrowed) target.rule = nullptr;
     return status;
   };
 
@@ -175,6 +195,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       if (!state.posix && state.verbose) trace(state, "No matching meta-rule found, trying suffix rules");
       infer_by_suffix_rule(state, target, *rule);
     }
+    if (rule->prereqs || rule->recipe || rule->next || !rule->stem.empty()) keep_rule();
   }
 
   if (!(target.status & kCellTimeValid)) {
@@ -241,6 +262,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
     Staleness staleness = decide_staleness(state, target, newest);
     if (state.question && target.time < newest) status = kQuestionStatus;
     if (staleness != Staleness::kUpToDate) {
+      keep_rule();
       status = remake(state, target, *rule, status);
     } else if (state.unconditional && !(target.status & kCellRequested)) {
       target.time = current_time(state);

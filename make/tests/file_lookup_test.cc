@@ -13,6 +13,8 @@ class FileLookupTest : public EngineTest {
     rule_block* r = rule_of(state, cell(name));
     for (const std::string& d : directories) prereq_add(state, r->prereqs, &cell(d), false);
   }
+  // The found path; an empty one stands for the name itself.
+  static std::string path(const target_cell& c) { return c.found_path.empty() ? c.name : c.found_path; }
   target_cell& found(const std::string& name) {
     target_cell& c = cell(name);
     find_file(state, c);
@@ -40,7 +42,7 @@ TEST_F(FileLookupTest, SuffixListIsSearchedBeforeTheGeneralOne) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     target_cell& c = found(row.name);
-    EXPECT_EQ(c.found_path, row.path);
+    EXPECT_EQ(path(c), row.path);
     EXPECT_EQ(c.time, row.time);
     EXPECT_TRUE(c.status & kCellTimeValid);
   }

@@ -24,6 +24,12 @@ TEST_F(MakefileReaderTest, RecipesSurviveEmptyLinesAndComments) {
   EXPECT_EQ(macro_lines(r.out, {"B"}), "B := after\n");
 }
 
+TEST_F(MakefileReaderTest, DiversionLinesKeepTheirPrefixCharacters) {
+  MakeRun r = dump("first :\nall :\n\t@cat @<+\n\t-o $@\n\t+>\n\t-echo next\n");
+  EXPECT_NE(r.out.find("\nall : \n\t@cat @<+\n\t\t-o $@\n\t\t+>\n\t-echo next\n\n"), std::string::npos)
+      << targets_part(r.out);
+}
+
 TEST_F(MakefileReaderTest, GroupRecipes) {
   MakeRun r = dump("first :\nall :\n[@\n\techo one\n  not indented\n]\n");
   EXPECT_EQ(r.err, "");

@@ -18,25 +18,22 @@ constexpr std::uint16_t kInheritedRuleAttributes = 0x0282;  // SILENT IGNORE ALW
 
 enum class Pass { kTargets, kFiles };
 
-// The pattern with every % replaced by the stem, in the room the pattern
-// and one stem leave; with several % only the shortest stems fit.
+// The pattern with every % replaced by the stem. The name is built in a room
+// of the pattern's length plus one stem plus two, and each run of text
+// before a % takes one place more than its length: one % always fits, with
+// several only the shortest stems do.
 std::string substitute_stem(MakeState& state, const std::string& pattern, std::string_view stem) {
+  std::size_t percents = 0;
+  for (char c : pattern) percents += c == '%';
   const std::size_t room = pattern.size() + stem.size() + 2;
-  std::size_t used = 0;
+  if (pattern.size() + percents * stem.size() >= room) report_fatal(state, "Expansion too long");
   std::string result;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t percent = pattern.find('%', start);
-    if (percent == std::string::npos) {
-      used += pattern.size() - start;
-      result.append(pattern, start, std::string::npos);
-      break;
-    }
-    used += percent - start + 1 + stem.size();
-    if (used >= room) report_fatal(state, "Expansion too long");
-    result.append(pattern, start, percent - start);
-    result.append(stem);
-    start = percent + 1;
+  result.reserve(pattern.size() + percents * stem.size());
+  for (char c : pattern) {
+    if (c == '%')
+      result.append(stem);
+    else
+      result.push_back(c);
   }
   return result;
 }
@@ -108,13 +105,9 @@ void apply(MakeState& state, target_cell& target, rule_block& rule, const infere
   rule_block* c = &rule;
   for (MetaRule* m = edge.rule; m; m = m->next_in_chain) {
     x->status |= kCellRequested | kCellHasRecipe;
+    // Each rule of a :: chain links the prerequisite again; the counter
+    // keeps its trace line to the first.
     target_cell* y = nullptr;
-    if (m->prereq_pattern) {
-      if (m->next_in_chain == nullptr)
-        y = found ? found : cell_lookup(state, prereq_name, kCreate);
-      else
-        y = cell_lookup(state, substitute_stem(state, m->prereq_pattern->name, stem), kCreate);
-    }
     for (rule_block* h = m->rules; h; h = h->next) {
       if (c->recipe) {
         rule_block* added = rule_new(state);
@@ -131,20 +124,21 @@ void apply(MakeState& state, target_cell& target, rule_block& rule, const infere
         c->attributes |= kAttrSetdir;
         c->directory = h->directory;
       }
-      if (y) {
-        prereq_link* link = prereq_add(state, c->prereqs, y, false);
-        link->flags |= kLinkWithRecipe;
-      }
-    }
-    if (y) {
+      if (!m->prereq_pattern) continue;
+      if (m->next_in_chain == nullptr)
+        y = found ? found : cell_lookup(state, prereq_name, kCreate);
+      else
+        y = cell_lookup(state, substitute_stem(state, m->prereq_pattern->name, stem), kCreate);
+      prereq_link* link = prereq_add(state, c->prereqs, y, false);
+      link->flags |= kLinkWithRecipe;
       y->status |= kCellInferred;
       y->attributes |= m->prereq_pattern->attributes & kInheritedAttributes;
       consider_removal(state, *y);
       if (inference.trace_counter == 0)
         trace(state, "Added inferred prerequisite %S to %S", y->name, x->name);
       ++inference.trace_counter;
-      x = y;
     }
+    if (y) x = y;
     c = rule_of(state, *x);
     inference.trace_counter = 0;
     if (m->prereq_pattern) add_fixed_prereqs(state, *m->prereq_pattern, *c, true);

@@ -115,6 +115,9 @@ MetaRule* register_meta_rule(MakeState& state, bool double_colon, target_cell& p
     trace(state, "WARNING: duplicate meta-rule [%S : %S] new rule replaces old", pattern.name,
           prereq ? prereq->name : std::string());
     rule = found->rule;
+    // The new line's recipe, flags and attributes replace the old ones;
+    // nothing of the old rule may stay behind (a group flag, .IGNORE).
+    *last_rule(*rule) = rule_block{};
   } else {
     rule = &state.inference.meta_store.emplace_back();
     rule->prereq_pattern = prereq;

@@ -8,6 +8,7 @@
 #include "make/make_state.h"
 #include "make/meta_rules.h"
 #include "make/targets.h"
+#include "make/text_routines.h"
 
 namespace mk {
 namespace {
@@ -145,7 +146,10 @@ std::string suffix_candidate(std::string_view base, std::string_view suffix) {
 
 bool infer_by_suffix(MakeState& state, target_cell& target, rule_block& rule) {
   const std::string& name = target.name;
+  // Only a dot of the file name itself starts a suffix: ../prog has none.
+  const std::size_t file_start = name.size() - file_name_part(state, name).size();
   std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot < file_start) dot = std::string::npos;
   std::string_view base = dot == std::string::npos ? std::string_view(name)
                                                    : std::string_view(name).substr(0, dot);
   std::string target_suffix = dot == std::string::npos ? std::string() : name.substr(dot);

@@ -50,6 +50,7 @@ void resolve_dynamic(MakeState& state, target_cell& target, rule_block& rule, pr
   if (name.empty()) return;
   if (name == target.name) report_fatal(state, "Detected circular dependency using [%s]", name);
   link.cell = cell_lookup(state, name, kCreate);
+  prereq_list_changed(state, rule.prereqs);
 }
 
 void add_member_pair(MakeState& state, target_cell* member, target_cell* library) {

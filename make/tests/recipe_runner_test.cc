@@ -149,6 +149,29 @@ TEST_F(RecipeCommandTest, GroupRecipeUnderNoExecuteIsShownNotRun) {
   EXPECT_FALSE(fs::exists(dir / "made"));
 }
 
+TEST_F(RecipeCommandTest, FailingGroupRecipe) {
+  write("makefile", "out :\n[\n\techo partial > $@\n\texit 3\n]\n");
+  struct Row {
+    std::vector<std::string> words;
+    int status;
+    const char* out;
+    const char* err;
+  };
+  const Row rows[] = {
+      {{"-s"}, 255, "", "make: Error code 3 \nmake: 'out' removed.\n"},
+      // Under -k a failing group is reported and counts as made.
+      {{"-s", "-k"}, 0, "(Ignored)\n", "make: Error code 3 "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.words.size());
+    MakeRun r = run(row.words);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.err, row.err);
+    fs::remove(dir / "out");
+  }
+}
+
 TEST_F(RecipeCommandTest, PerPrerequisiteRuleRunsOncePerName) {
   write("a", "");
   write("b", "");

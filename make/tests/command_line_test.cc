@@ -172,6 +172,10 @@ TEST_F(MakeCommandTest, MakefileOptions) {
   EXPECT_EQ(seventh.err, "make: Error -- Too many makefiles specified.\n");
   EXPECT_EQ(seventh.status, 255);
 
+  MakeRun empty = run({"-f", ""});
+  EXPECT_EQ(empty.err, "make: Error -- Openfile: bad name\n");
+  EXPECT_EQ(empty.status, 255);
+
   MakeRun missing = run({"-f", "none.mk"});
   EXPECT_EQ(missing.err, "make: Error -- file \"none.mk\": no such file or directory\n");
   EXPECT_EQ(missing.status, 255);

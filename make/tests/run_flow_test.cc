@@ -120,6 +120,17 @@ TEST_F(RunFlowTest, OptionLettersThatSetMacrosAndTheEnvironment) {
   EXPECT_NE(plain.status, 0);
 }
 
+TEST_F(RunFlowTest, BuiltInRulesImportRootdirEvenUnderMinusE) {
+  write("makefile", "all :\n\t@echo [$(ROOTDIR)] [$(OS)]\n");
+  env["ROOTDIR"] = "/some/root";
+  MakeRun r = run({"-E", "-r"});
+  EXPECT_EQ(r.out, "[/some/root] [DOS]\n");
+  env.erase("ROOTDIR");
+  MakeRun none = run({"-E", "-r"});
+  EXPECT_EQ(none.out, "[] [DOS]\n");
+  EXPECT_EQ(none.err, "");
+}
+
 TEST_F(RunFlowTest, FatalErrorsRunErrorTarget) {
   write("makefile", ".ERROR :\n\t@echo error ran\nall :\n\t@echo $(X:q)\nB = $(X:q)\nc : $(B)\n");
   MakeRun r = run({"-r"});

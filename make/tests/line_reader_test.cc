@@ -86,6 +86,20 @@ TEST_F(LineReaderTest, ReadingErrorsAreFatalWithThePrefix) {
   }
 }
 
+// Lines that cross the reader's buffer boundaries arrive whole.
+TEST_F(LineReaderTest, LongMakefilesAreReadWhole) {
+  std::string text = "all :\n";
+  for (int i = 0; i < 6000; ++i) text += "V" + std::to_string(i) + " = value " + std::to_string(i * 7) + "\\\n  tail\n";
+  write("makefile", text);
+  MakeRun r = run({"-p", "-q"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(macro_lines(r.out, {"V0", "V2999", "V5999"}),
+            "V0 := value 0  tail\nV2999 := value 20993  tail\nV5999 := value 41993  tail\n");
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = r.out.find("  tail\n", at)) != std::string::npos; ++at) ++count;
+  EXPECT_EQ(count, 6000u);
+}
+
 TEST_F(LineReaderTest, TwentyFiveLevelsAndElsifAtTheDeepestAreAccepted) {
   std::string deep;
   for (int i = 0; i < 24; ++i) deep += ".IF 1\n";

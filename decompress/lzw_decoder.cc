@@ -244,8 +244,11 @@ int LzwDecoder::decode_chunk() {
     std::uint64_t here = position << kLengthBits | length;
     if (code > 255) seen[code] = here;
     // The next code is usually already in the bit buffer: start loading
-    // its table entry while this one is finished.
-    __builtin_prefetch(&seen[c.bit_buffer & ((1u << c.bits) - 1)]);
+    // its table entry and the output it will copy while this string is
+    // finished (a wrong guess only costs the look-ahead).
+    std::uint64_t ahead = seen[c.bit_buffer & ((1u << c.bits) - 1)] >> kLengthBits;
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) +
+                                                     static_cast<std::uintptr_t>(ahead - window_start)));
     previous = code;
     previous_seen = here;
     out += length;

@@ -41,14 +41,14 @@ if [ ! -s data ] || [ "$(stat -c %s data)" -ne "$size" ]; then
     # Source text: headers, scripts.
     find /usr/include /usr/share/perl* /usr/lib/python3* -type f \( -name '*.h' -o -name '*.py' -o -name '*.pm' \) \
       2>/dev/null | sort | xargs -r cat 2>/dev/null || true
-  } | head -c $((size * 3 / 4)) > data.part
+  } | head -c $((size * 3 / 4)) > data.part || true  # the writers end on a closed pipe
   {
     cat data.part
     # Generated tables: numbers and a log-like listing.
     seq 1 3000000 | awk '{ printf "%08d %s %x\n", $1, ($1 % 7 ? "ok" : "retry"), $1 * 2654435761 % 4294967296 }'
     # Programs and libraries: binary data with runs of NUL bytes.
     find /usr/bin /usr/lib/x86_64-linux-gnu -type f -size +100k 2>/dev/null | sort | xargs -r cat 2>/dev/null || true
-  } | head -c "$size" > data
+  } | head -c "$size" > data || true
   rm -f data.part
 fi
 [ "$(stat -c %s data)" -eq "$size" ] || { echo "could not gather $size bytes" >&2; exit 1; }
@@ -74,7 +74,7 @@ hyperfine --warmup 1 --runs "$runs" --export-json results.json \
   -n "uncompress -c data.Z (ncompress)" "'$ncompress_uncompress' -c data.Z > /dev/null"
 
 # Medians in the order above.
-mapfile -t medians < <(grep '"median"' results.json | sed 's/[^0-9.e-]//g')
+mapfile -t medians < <(sed -nE 's/.*"median": *([0-9.eE+-]+).*/\1/p' results.json)
 names=("unshrink -6" "gzip -6" "pigz -6" "libdeflate -6" "unshrink -9" "gzip -9" "pigz -9" "libdeflate -9" "unshrink .Z" "ncompress .Z")
 echo
 echo "median seconds and MB/s of expanded output:"

@@ -17,10 +17,6 @@ bool is_suffix_character(char c) {
   return c != '.' && std::isprint(static_cast<unsigned char>(c)) && c != ' ';
 }
 
-bool is_separator(const MakeState& state, char c) {
-  return state.dirsepstr.find(c) != std::string::npos;
-}
-
 SuffixRule* find_rule(MakeState& state, std::string_view first, std::string_view second,
                       bool single) {
   for (SuffixRule* rule = state.inference.suffix_rules; rule; rule = rule->next)
@@ -98,7 +94,7 @@ void apply(MakeState& state, target_cell& target, rule_block& rule, std::string_
 
 bool recognise_suffix_rule(MakeState& state, target_cell& cell) {
   const std::string& name = cell.name;
-  if (name.size() < 2 || name[0] != '.' || name[1] == '.' || is_separator(state, name[1]))
+  if (name.size() < 2 || name[0] != '.' || name[1] == '.' || is_dir_separator(state, name[1]))
     return false;
   std::size_t i = 1;
   while (i < name.size() && is_suffix_character(name[i])) ++i;
@@ -132,10 +128,13 @@ bool recognise_suffix_rule(MakeState& state, target_cell& cell) {
   return true;
 }
 
-std::string suffix_candidate(std::string_view base, std::string_view suffix) {
+std::string suffix_candidate(const MakeState& state, std::string_view base, std::string_view suffix) {
   if (!suffix.empty() && suffix.back() == '~') {
-    std::string name = "s.";
-    name.append(base);
+    // The s. file sits beside the file it stands for: dir/x gives dir/s.x.
+    const std::size_t file_start = base.size() - file_name_part(state, base).size();
+    std::string name(base.substr(0, file_start));
+    name.append("s.");
+    name.append(base.substr(file_start));
     name.append(suffix.substr(0, suffix.size() - 1));
     return name;
   }
@@ -160,7 +159,7 @@ bool infer_by_suffix(MakeState& state, target_cell& target, rule_block& rule) {
     while (const std::string* suffix = suffixes.next()) {
       SuffixRule* found = find_rule(state, *suffix, "", true);
       if (!found) continue;
-      std::string candidate = suffix_candidate(name, *suffix);
+      std::string candidate = suffix_candidate(state, name, *suffix);
       trace(state, "Found matching suffix, checking to see if '%S' exists", candidate);
       if (!candidate_exists(state, candidate)) continue;
       trace(state, "Using single-suffix rule [%S]", *suffix);
@@ -171,7 +170,7 @@ bool infer_by_suffix(MakeState& state, target_cell& target, rule_block& rule) {
     while (const std::string* suffix = suffixes.next()) {
       SuffixRule* found = find_rule(state, target_suffix, *suffix, false);
       if (!found) continue;
-      std::string candidate = suffix_candidate(base, *suffix);
+      std::string candidate = suffix_candidate(state, base, *suffix);
       if (candidate == name || !candidate_exists(state, candidate)) continue;
       trace(state, "Using double-suffix rule [%S%S]", *suffix, target_suffix);
       apply(state, target, rule, base, candidate, *found->rule_cell);

@@ -17,9 +17,10 @@ struct SuffixRule;
 // flags. true when it was one.
 bool recognise_suffix_rule(MakeState& state, target_cell& cell);
 
-// The candidate source name: "s." + base + suffix without its last "~" for
-// a suffix ending in "~", else base + suffix.
-std::string suffix_candidate(std::string_view base, std::string_view suffix);
+// The candidate source name: for a suffix ending in "~", "s." + base +
+// suffix without its last "~" ("s." goes before the file name: dir/s.x.c);
+// else base + suffix.
+std::string suffix_candidate(const MakeState& state, std::string_view base, std::string_view suffix);
 
 // true when a suffix rule gave the target a recipe.
 bool infer_by_suffix(MakeState& state, target_cell& target, rule_block& rule);

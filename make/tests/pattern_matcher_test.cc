@@ -40,6 +40,10 @@ TEST(PatternMatcher, StemsAndWinners) {
       {{"lib%.a"}, "libm.a", "lib%.a", "m"},
       {{"lib%.a"}, "xlibm.a", nullptr, ""},
       {{"%"}, "anything", "%", "anything"},
+      {{"%"}, "", "%", ""},
+      {{"x%"}, "x", "x%", ""},
+      {{"x%"}, "xabc", "x%", "abc"},
+      {{"x%"}, "yx", nullptr, ""},
       {{"%.o", "x%.o"}, "xa.o", "x%.o", "a"},
       {{"x%.o", "%.o"}, "xa.o", "x%.o", "a"},
       {{"x%.o", "%.o"}, "ya.o", "%.o", "ya"},
@@ -76,6 +80,16 @@ TEST(PatternMatcher, EqualLengthsWarnAndTheNewestWins) {
   EXPECT_EQ(f.err.str(), "make: Warning -- Ambiguity in % targets [a%.o%b.o], chose %b.o\n");
 }
 
+TEST(PatternMatcher, TieAmongSeveralNamesTheOthersNewestFirst) {
+  Fixture f;
+  f.compile({"a%.o", "%b.o", "%.obj", "ab%o"});
+  PatternMatch match = best_pattern(f.state, f.matchers, "ab.o");
+  ASSERT_NE(match.pattern, nullptr);
+  EXPECT_EQ(match.pattern->name, "ab%o");
+  EXPECT_EQ(match.stem, ".");
+  EXPECT_EQ(f.err.str(), "make: Warning -- Ambiguity in % targets [%b.oa%.oab%o], chose ab%o\n");
+}
+
 TEST(PatternMatcher, MatchersAreResetBetweenNames) {
   Fixture f;
   f.compile({"%.c", "%.h"});
@@ -96,6 +110,15 @@ TEST(PatternMatcher, PatternErrors) {
     EXPECT_THROW(f.compile({long_pattern.c_str()}), MakeExit);
     EXPECT_EQ(f.err.str(), "make: Error -- meta-rule too long: \"" + long_pattern + "\"\n");
   }
+}
+
+TEST(PatternMatcher, StateOutsideTheTableIsAnInternalError) {
+  Fixture f;
+  f.compile({"%.o"});
+  PatternMatcher& m = f.matchers.newest_last.back();
+  m.current = m.state_count;
+  EXPECT_THROW(m.step(f.state, 'x', 0), MakeExit);
+  EXPECT_EQ(f.err.str(), "make: Error -- Internal, bad current dfa state 6 in [%.o]\n");
 }
 
 }  // namespace

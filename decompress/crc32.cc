@@ -3,6 +3,11 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define CRC32_HAVE_CLMUL 1
+#endif
+
 namespace decompress {
 namespace {
 
@@ -24,10 +29,8 @@ constexpr Tables make_tables() {
 
 constexpr Tables kTables = make_tables();
 
-}  // namespace
-
-std::uint32_t crc32_update(std::uint32_t crc, const unsigned char* data, std::size_t size) {
-  std::uint32_t c = ~crc;
+// Slicing-by-8 on the inverted register.
+std::uint32_t crc32_tables(std::uint32_t c, const unsigned char* data, std::size_t size) {
   while (size >= 8) {
     std::uint32_t lo, hi;
     std::memcpy(&lo, data, 4);
@@ -40,7 +43,90 @@ std::uint32_t crc32_update(std::uint32_t crc, const unsigned char* data, std::si
     size -= 8;
   }
   while (size-- > 0) c = kTables[0][(c ^ *data++) & 0xFF] ^ (c >> 8);
-  return ~c;
+  return c;
+}
+
+#ifdef CRC32_HAVE_CLMUL
+// One lane moved 128 (or 512) bits forward and added to the next data.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+  __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+  __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+  return _mm_xor_si128(_mm_xor_si128(hi, lo), next);
+}
+
+// Carry-less multiplication folding (Intel, "Fast CRC Computation for
+// Generic Polynomials Using PCLMULQDQ"): four 128-bit lanes are folded
+// forward 64 bytes at a time, then into one lane, then reduced to 32 bits
+// by Barrett reduction. `size` is a multiple of 16 and at least 64; the
+// register is the inverted CRC.
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t crc32_folding(std::uint32_t crc,
+                                                                      const unsigned char* data,
+                                                                      std::size_t size) {
+  // Powers of x modulo the polynomial, bit-reflected: x^(4*128+32),
+  // x^(4*128-32), x^(128+32), x^(128-32), x^64, and the polynomial with
+  // its Barrett constant.
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  const __m128i k5k0 = _mm_set_epi64x(0, 0x0163cd6124);
+  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+
+  __m128i x1 = _mm_xor_si128(load(data), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = load(data + 16), x3 = load(data + 32), x4 = load(data + 48);
+  data += 64;
+  size -= 64;
+  while (size >= 64) {
+    x1 = fold(x1, k1k2, load(data));
+    x2 = fold(x2, k1k2, load(data + 16));
+    x3 = fold(x3, k1k2, load(data + 32));
+    x4 = fold(x4, k1k2, load(data + 48));
+    data += 64;
+    size -= 64;
+  }
+  x1 = fold(x1, k3k4, x2);
+  x1 = fold(x1, k3k4, x3);
+  x1 = fold(x1, k3k4, x4);
+  while (size >= 16) {
+    x1 = fold(x1, k3k4, load(data));
+    data += 16;
+    size -= 16;
+  }
+
+  // 128 bits to 64.
+  const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+  __m128i x = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, k3k4, 0x10));
+  __m128i t = _mm_srli_si128(x, 4);
+  x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), k5k0, 0x00), t);
+  // Barrett reduction to 32 bits.
+  t = _mm_clmulepi64_si128(_mm_and_si128(x, low32), poly, 0x10);
+  t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), poly, 0x00);
+  x = _mm_xor_si128(x, t);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(x, 1));
+}
+
+bool have_folding() {
+  static const bool yes = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return yes;
+}
+#endif
+
+}  // namespace
+
+std::uint32_t crc32_update(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+  std::uint32_t c = ~crc;
+#ifdef CRC32_HAVE_CLMUL
+  if (size >= 64 && have_folding()) {
+    std::size_t bulk = size & ~std::size_t{15};
+    c = crc32_folding(c, data, bulk);
+    data += bulk;
+    size -= bulk;
+  }
+#endif
+  return ~crc32_tables(c, data, size);
+}
+
+std::uint32_t crc32_update_portable(std::uint32_t crc, const unsigned char* data, std::size_t size) {
+  return ~crc32_tables(~crc, data, size);
 }
 
 }  // namespace decompress

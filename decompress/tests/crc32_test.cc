@@ -31,5 +31,20 @@ TEST(Crc32, PiecesGiveTheSameValueAsTheWhole) {
   }
 }
 
+// The fast path (carry-less multiplication where the processor has it)
+// agrees with the table-driven one for every length and alignment around
+// its 16- and 64-byte steps.
+TEST(Crc32, FastPathAgreesWithTables) {
+  std::string data = testing::random_bytes(5000, 21);
+  auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  for (std::size_t offset : {0u, 1u, 7u}) {
+    for (std::size_t size = 0; size < 400; ++size) {
+      SCOPED_TRACE(std::to_string(offset) + "+" + std::to_string(size));
+      ASSERT_EQ(crc32_update(0x12345678, p + offset, size), crc32_update_portable(0x12345678, p + offset, size));
+    }
+  }
+  EXPECT_EQ(crc32_update(0, p, data.size()), crc32_update_portable(0, p, data.size()));
+}
+
 }  // namespace
 }  // namespace decompress

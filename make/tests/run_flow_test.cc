@@ -131,6 +131,28 @@ TEST_F(RunFlowTest, BuiltInRulesImportRootdirEvenUnderMinusE) {
   EXPECT_EQ(none.err, "");
 }
 
+TEST_F(RunFlowTest, MissingMakefileIsMadeFromTheStartupFile) {
+  write("startup.mk", "makefile :\n\t@cp template.mk makefile\n");
+  write("template.mk", "all :\n\t@echo from made makefile\n");
+  MakeRun r = run({});
+  EXPECT_EQ(r.out, "from made makefile\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(RunFlowTest, NoExecuteClearsGlobalSilent) {
+  write("makefile", ".SILENT :\nall :\n\techo hi\n");
+  EXPECT_EQ(run({"-r"}).out, "hi\n");
+  EXPECT_EQ(run({"-r", "-n"}).out, "echo hi\n");
+}
+
+TEST_F(RunFlowTest, MakecmdIsPrecious) {
+  write("makefile", "MAKECMD = other\nall :\n\t@echo $(MAKECMD)\n");
+  MakeRun r = run({"-r"});
+  EXPECT_EQ(r.err, "make: makefile: line 1:  Warning -- Macro `MAKECMD' cannot be redefined\n");
+  EXPECT_EQ(r.out, "make\n");
+}
+
 TEST_F(RunFlowTest, FatalErrorsRunErrorTarget) {
   write("makefile", ".ERROR :\n\t@echo error ran\nall :\n\t@echo $(X:q)\nB = $(X:q)\nc : $(B)\n");
   MakeRun r = run({"-r"});

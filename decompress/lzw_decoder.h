@@ -32,6 +32,9 @@ class LzwDecoder {
   // Up to `count` bytes; 0 at the end of the data; -1 with `error` set.
   long read(unsigned char* buffer, std::size_t count, int& error);
 
+  // Lets go of the input at close; the tables stay.
+  void release_input() { input_.reset(); }
+
   bool at_end() const { return ended_ && taken_ == out_ && error_ == 0; }
 
  private:

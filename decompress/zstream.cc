@@ -95,6 +95,7 @@ int zstream_close(Decompressor& z, int keep) {
     return -1;
   }
   z.lzw_finished = z.lzw->at_end();
+  z.lzw->release_input();
   z.lzw_open = false;
   if (!keep) z.lzw.reset();
   return 0;

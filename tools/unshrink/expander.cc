@@ -160,7 +160,8 @@ bool Expander::expand_operand(const std::string& operand) {
     source.name = kStandardInputName;
   } else {
     source.name = operand;
-    source.fd = rt::open_file(operand, O_RDONLY);
+    // Not blocking: a FIFO named by mistake is refused below, not waited on.
+    source.fd = rt::open_file(operand, O_RDONLY | O_NONBLOCK);
     if (source.fd < 0) {
       rt::error_message("%s", operand.c_str());
       return false;

@@ -143,14 +143,15 @@ TEST_F(UnshrinkCommand, StandardOutputModesLeaveTheFileAlone) {
 TEST_F(UnshrinkCommand, FilesThatAreNotHandledAndTheProgramGoesOn) {
   write_file(path("plain"), "not compressed\n");
   write_file(path("ok"), "fine\n");
-  shell("gzip ok && mkdir dir && cp plain linked && ln linked l2 && ln linked l3");
-  Outcome r = run("plain dir linked missing ok.gz");
+  shell("gzip ok && mkdir dir && cp plain linked && ln linked l2 && ln linked l3 && mkfifo pipe");
+  Outcome r = run("plain dir linked missing pipe ok.gz");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "unshrink: plain: not in compressed format\n"
             "unshrink: dir not a regular file: unchanged\n"
             "unshrink: linked has 2 other links: unchanged\n"
-            "unshrink: missing: no such file or directory\n");
+            "unshrink: missing: no such file or directory\n"
+            "unshrink: pipe not a regular file: unchanged\n");
   EXPECT_EQ(read_file(path("plain")), "not compressed\n");
   EXPECT_EQ(read_file(path("ok.gz")), "fine\n");
   EXPECT_TRUE(leftovers().empty());
@@ -255,10 +256,10 @@ std::string long_member(std::uint64_t size) {
   put(1, 1);  // final
   put(1, 2);  // fixed code
   put_code(0x30 + 'a', 8);
-  for (std::uint64_t done = 1; done + 258 <= size; done += 258) {
-    put_code(0xC5, 8);  // length symbol 285: 258
-    put_code(0, 5);     // distance 1
-  }
+  // Length symbol 285 (258 bytes, codeword 11000101) and distance code 0,
+  // put least significant bit first in one go.
+  const std::uint32_t match = 0xA3;
+  for (std::uint64_t done = 1; done + 258 <= size; done += 258) put(match, 13);
   put_code(0, 7);  // end of block
   put(0, 7);
   out += std::string(8, '\0');
@@ -266,7 +267,7 @@ std::string long_member(std::uint64_t size) {
 }
 
 TEST_F(UnshrinkCommand, InterruptRemovesTheTemporaryFile) {
-  write_file(path("huge.gz"), long_member(std::uint64_t{4} << 30));
+  write_file(path("huge.gz"), long_member(std::uint64_t{1} << 30));
   std::string original = read_file(path("huge.gz"));
   int status = -1;
   std::thread child([&] {

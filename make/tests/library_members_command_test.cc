@@ -2,6 +2,7 @@
 // and archives from the mingw-w64 binutils, OMF modules from nasm placed in
 // a paged library, and libraries that are damaged or in no known format.
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,30 @@ TEST_F(LibraryCommandTest, ProgramIsRebuiltWhenAnObjectIsNewerThanItsCopyInTheLi
   MakeRun second = run({});
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, "`prog' is up to date\n");
+}
+
+TEST_F(LibraryCommandTest, SuffixRuleMakesMembersWithTheLibraryAsTarget) {
+  write("x.c", "int x;\n");
+  write("y.c", "int y;\n");
+  write("makefile",
+        ".SUFFIXES : .a .c\n"
+        ".c.a :\n"
+        "\tgcc -c $<\n"
+        "\tar rcU $@ $%\n"
+        "\t@echo stem=$* member=$% library=$@\n"
+        "\t@rm $%\n"
+        "lib.a : lib.a(x.o) lib.a(y.o)\n");
+  MakeRun first = run({});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out,
+            "gcc -c x.c\nar rcU lib.a x.o\nstem=x member=x.o library=lib.a\n"
+            "gcc -c y.c\nar rcU lib.a y.o\nstem=y member=y.o library=lib.a\n");
+  EXPECT_EQ(sh("ar t lib.a"), "x.o\ny.o\n");
+
+  // The objects are gone: the members' dates inside lib.a decide.
+  EXPECT_EQ(run({}).out, "`lib.a' is up to date\n");
+  set_time("y.c", std::time(nullptr) + 1000);
+  EXPECT_EQ(run({}).out, "gcc -c y.c\nar rcU lib.a y.o\nstem=y member=y.o library=lib.a\n");
 }
 
 TEST_F(LibraryCommandTest, SymbolIsResolvedToTheDefiningMemberOfACoffArchive) {

@@ -1,6 +1,7 @@
 #include "make/line_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -77,6 +78,13 @@ IncludeFrame* Openfile(MakeState& state, std::string_view name, bool must_exist)
     files.push(0, "stdin", true);
   } else {
     int fd = rt::open_file(name, O_RDONLY);
+    struct stat info;
+    if (fd >= 0 && rt::stat_fd(fd, info) == 0 && S_ISDIR(info.st_mode)) {
+      // A directory opens but is no makefile.
+      rt::close_fd(fd);
+      fd = -1;
+      errno = EISDIR;
+    }
     if (fd < 0) {
       if (!must_exist && (errno == ENOENT || errno == ENOTDIR)) return nullptr;
       report_fatal(state, "!file \"%S\"", name);

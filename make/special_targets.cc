@@ -34,7 +34,7 @@ struct SpecialName {
   bool prefix;  // the name need only begin with it
   SpecialClass kind;
 };
-constexpr std::array<SpecialName, 17> kSpecialNames = {{
+constexpr std::array<SpecialName, 16> kSpecialNames = {{
     {".ERROR", false, SpecialClass::kRecipeHolding},
     {".GROUPPROLOG", false, SpecialClass::kRecipeHolding},
     {".GROUPEPILOG", false, SpecialClass::kRecipeHolding},
@@ -51,7 +51,6 @@ constexpr std::array<SpecialName, 17> kSpecialNames = {{
     {".POSIX", false, SpecialClass::kPosix},
     {".BRACEEXPAND", false, SpecialClass::kBraceExpand},
     {".NOAUTODEPEND", false, SpecialClass::kNoAutoDepend},
-    {"", false, SpecialClass::kNone},
 }};
 
 bool is_absolute(std::string_view name) {
@@ -73,7 +72,6 @@ std::uint16_t attribute_code(std::string_view token) {
 SpecialClass special_class(std::string_view token) {
   if (token.empty() || token[0] != '.') return SpecialClass::kNone;
   for (const SpecialName& special : kSpecialNames) {
-    if (special.name.empty()) break;
     if (special.prefix ? token.substr(0, special.name.size()) == special.name
                        : token == special.name)
       return special.kind;

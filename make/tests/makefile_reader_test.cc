@@ -92,7 +92,9 @@ TEST_F(MakefileReaderTest, MissingIncludes) {
   } cases[] = {
       {"\n.INCLUDE : missing.mk\n", "make: makefile: line 2:  Error -- Include file missing.mk, not found\n"},
       {".INCLUDE :\n", "make: makefile: line 1:  Error -- No .INCLUDE file(s) specified\n"},
+      {".INCLUDE : adir\n", "make: makefile: line 1:  Error -- file \"adir\": access denied\n"},
   };
+  std::filesystem::create_directories(dir / "adir");
   for (const Case& c : cases) {
     MakeRun bad = dump(c.text);
     EXPECT_EQ(bad.err, c.err);

@@ -203,22 +203,27 @@ TEST_F(LibraryCommandTest, TouchRewritesTheOmfTimeStampCommentWithAValidChecksum
 
 TEST_F(LibraryCommandTest, DeterministicArchiveWarnsOfTheEpoch) {
   write("x.c", "int x;\n");
-  sh("gcc -c x.c && ar rcD lib.a x.o && rm x.o");
+  sh("gcc -c -o member_with_a_long_name.o x.c && ar rcD lib.a member_with_a_long_name.o && "
+     "rm member_with_a_long_name.o");
   set_time("x.c", kBase - 10);
   set_time("lib.a", kBase);
   write("makefile",
-        "lib.a : lib.a(x.o)\n"
+        "lib.a : lib.a(member_with_a_long_name.o)\n"
         "\tar rcD $@ $?\n"
-        "x.o : x.c\n"
-        "\tgcc -c x.c\n");
+        "member_with_a_long_name.o : x.c\n"
+        "\tgcc -c -o $@ x.c\n");
   // Dated 0, the member is older than its source: it is remade.
   MakeRun r = run({});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "make: Warning -- can't extract timestamp for member lib.a(x.o); using EPOCH\n");
-  EXPECT_EQ(r.out, "gcc -c x.c\nar rcD lib.a x.o\n");
+  EXPECT_EQ(r.err,
+            "make: Warning -- can't extract timestamp for member lib.a(member_with_a_long_name.o); "
+            "using EPOCH\n");
+  EXPECT_EQ(r.out,
+            "gcc -c -o member_with_a_long_name.o x.c\n"
+            "ar rcD lib.a member_with_a_long_name.o\n");
 
   // The global .SILENT keeps the warning back.
-  sh("rm x.o");
+  sh("rm member_with_a_long_name.o");
   set_time("lib.a", kBase);
   write("makefile", ".SILENT :\n" + read_text(dir / "makefile"));
   MakeRun silent = run({});

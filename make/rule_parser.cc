@@ -1,5 +1,6 @@
 #include "make/rule_parser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -261,13 +262,14 @@ int parse_rule_line(MakeState& state, std::string& source) {
     }
     if (!(cell->status & kCellVisiting)) {
       cell->status |= kCellVisiting | kCellRuleTarget;
-      line.targets.insert(line.targets.begin(), cell);
+      line.targets.push_back(cell);
       line_class = kind;
     } else if (!(cell->attributes & kAttrLibrary)) {
       report_warning(state, "Duplicate entry [%S] in target list", cell->name);
     }
   }
   state.want_member_cells = false;
+  std::reverse(line.targets.begin(), line.targets.end());  // last named first
   if (!line.op) {
     clear_status(line.targets, kCellVisiting);
     return kNotRuleLine;

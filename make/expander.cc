@@ -99,7 +99,8 @@ class Expander final : public ModifierHost {
     if (top && semicolon_slot_) {
       if (c == '"') {
         in_quotes_ = !in_quotes_;
-      } else if (c == '\\' && pos + 1 < text.size() && (text[pos + 1] == ';' || text[pos + 1] == '"')) {
+      } else if (c == '\\' && pos + 1 < text.size()) {
+        // The next character is ordinary: copied, never a stop or a quote.
         out.push(c);
         out.push(text[pos + 1]);
         return pos + 2;

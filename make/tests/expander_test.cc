@@ -235,6 +235,8 @@ TEST(TextExpand, SemicolonStop) {
       {"x : y ; cmd $(L)", "x : y", 6},
       {"x : \"a;b\" ; c", "x : \"a;b\"", 10},
       {"x : a\\;b;c", "x : a\\;b", 8},
+      {"x : a\\\\;b", "x : a\\\\", 7},
+      {"x : \\\";\";c", "x : \\\"", 6},
       {"x : $(SEMI) ; c", "x : a;b", 12},
       {"x : y", "x : y", std::string::npos},
   };

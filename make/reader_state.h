@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "make/include_stack.h"
@@ -40,6 +41,15 @@ struct ReaderState {
 
   PendingRule pending;
   target_cell* default_rule = nullptr;  // the latest .DEFAULT
+  // For a rule whose links all carried the without-recipe flag when its
+  // last rule line ended: the first and last link then. Links added since
+  // lie before that first one or after that last one, so ending a rule
+  // looks only at those.
+  struct FlaggedLinks {
+    prereq_link* head = nullptr;
+    prereq_link* tail = nullptr;
+  };
+  std::unordered_map<const rule_block*, FlaggedLinks> links_flagged;
 };
 
 }  // namespace mk

@@ -106,11 +106,10 @@ void ordinary_handling(MakeState& state, const RuleLine& line, std::uint16_t att
     rule_block& rule = *last_rule_of(*target);
     apply_attributes(state, *target, rule, attributes, line.setdir);
     if (line.op == kOpMinus) rule.prereqs = nullptr;
-    if (line.op == kOpCaret && rule.prereqs) {
-      for (auto it = line.prereqs.rbegin(); it != line.prereqs.rend(); ++it)
-        prereq_add(state, rule.prereqs, *it, true);
-    } else {
-      for (target_cell* prereq : line.prereqs) prereq_add(state, rule.prereqs, prereq, false);
+    bool at_front = line.op == kOpCaret && rule.prereqs;
+    for (std::size_t i = 0; i < line.prereqs.size(); ++i) {
+      target_cell* prereq = line.prereqs[at_front ? line.prereqs.size() - 1 - i : i];
+      prereq_add(state, rule.prereqs, prereq, at_front);
     }
   }
 
@@ -201,6 +200,43 @@ int special_handling(MakeState& state, RuleLine& line, SpecialClass kind) {
   }
   if (attributes) report_warning(state, "Attributes possibly ignored");
   return kRuleNoRecipe;
+}
+
+// With a recipe every link of the rule that was not given on a line without
+// recipe gets the with-recipe flag; without one every link gets the
+// without-recipe flag. Where all links were flagged without recipe before,
+// only the links added since are looked at.
+void flag_links(MakeState& state, rule_block& rule, bool with_recipe) {
+  auto& marks = state.reader.links_flagged;
+  auto flag = [with_recipe](prereq_link* link) {
+    if (with_recipe) {
+      if (!(link->flags & kLinkWithoutRecipe)) link->flags |= kLinkWithRecipe;
+    } else {
+      link->flags |= kLinkWithoutRecipe;
+    }
+  };
+  prereq_link* last = nullptr;
+  auto mark = marks.find(&rule);
+  bool met_old_head = false;
+  for (prereq_link* link = rule.prereqs; link; link = link->next) {
+    if (mark != marks.end() && link == mark->second.head) {
+      met_old_head = true;
+      break;
+    }
+    flag(link);
+    last = link;
+  }
+  if (met_old_head) {
+    last = mark->second.tail;
+    for (prereq_link* link = last ? last->next : nullptr; link; link = link->next) {
+      flag(link);
+      last = link;
+    }
+  }
+  if (with_recipe)
+    marks.erase(&rule);
+  else
+    marks[&rule] = {rule.prereqs, last};
 }
 
 void clear_status(const std::vector<target_cell*>& cells, std::uint16_t bits) {
@@ -380,15 +416,11 @@ void end_rule(MakeState& state, std::uint16_t group_flag) {
       rule_block* rule = last_rule_of(*target);
       if (!rule) rule = rule_of(state, *target);
       rule->flags |= flags;
+      flag_links(state, *rule, pending.recipe != nullptr);
       if (pending.recipe) {
         rule->recipe = pending.recipe;
         rule->attributes |= pending.attributes & kRecipeAttrMask;
         target->status |= kCellRequested | kCellHasRecipe;
-        for (prereq_link* link = rule->prereqs; link; link = link->next)
-          if (!(link->flags & kLinkWithoutRecipe)) link->flags |= kLinkWithRecipe;
-      } else {
-        for (prereq_link* link = rule->prereqs; link; link = link->next)
-          link->flags |= kLinkWithoutRecipe;
       }
       if (meta && special && (rule->attributes & kAttrSetdir))
         report_warning(state, "%S ignored on suffix rule [%S]", ".SETDIR", target->name);

@@ -2,6 +2,12 @@
 // the same line, the first targets and the parse-time errors.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "make/hash_tables.h"
+#include "make/line_reader.h"
+#include "make/makefile_reader.h"
+#include "make/tests/core_fixture.h"
 #include "make/tests/make_command_fixture.h"
 
 namespace mk {
@@ -128,6 +134,45 @@ TEST_F(RuleParserTest, AttributesGoToTargetsPrerequisitesOrEverything) {
             ".SILENT := 1\t# Attribute setting\n"
             ".PRECIOUS := \t# Attribute setting\n"
             ".IGNORE := \t# Attribute setting\n");
+}
+
+// The with-recipe and without-recipe flags that ending a rule puts on its
+// prerequisite links, read in-process after a makefile given as text.
+std::map<std::string, int> link_flags(MakeState& state, const std::string& target) {
+  std::map<std::string, int> flags;
+  target_cell* cell = cell_lookup(state, target);
+  if (!cell || !cell->rule) return flags;
+  for (prereq_link* link = cell->rule->prereqs; link; link = link->next) flags[link->cell->name] = link->flags;
+  return flags;
+}
+
+TEST(RuleFlags, LinksCarryWhetherTheirLineHadTheRecipe) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::map<std::string, int> flags;  // of target a
+  } cases[] = {
+      {"recipe on the later line", "a : b\na : c\n\tcmd\n", {{"b", 0x80}, {"c", 0x01}}},
+      {"recipe on the earlier line", "a : b\n\tcmd\na : c\n", {{"b", 0x81}, {"c", 0x80}}},
+      {"inserted in front after flagged lines", "a : b\na : c\na :^ d\n\tcmd\n",
+       {{"b", 0x80}, {"c", 0x80}, {"d", 0x01}}},
+      {"list cleared", "a : b\na :- c\n\tcmd\n", {{"c", 0x01}}},
+      {"many lines without recipe", "a : b\na : c\na : d\na : b\n", {{"b", 0x80}, {"c", 0x80}, {"d", 0x80}}},
+      // The member's link is added to a by member_cell, outside a's own lines.
+      {"library member added in between", "a : x\na(m.o) : m.c\na : y\n\tcmd\n",
+       {{"x", 0x80}, {"m.o", 0x01}, {"y", 0x01}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::CoreFixture fixture;
+    MakeState& state = fixture.s();
+    int status = fixture.exit_status([&] {
+      open_text(state, "makefile", c.text);
+      parse_makefile(state, true);
+    });
+    EXPECT_EQ(status, -1) << fixture.err.str();
+    EXPECT_EQ(link_flags(state, "a"), c.flags);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "make/meta_rules.h"
 #include "make/suffix_rules.h"
 #include "make/targets.h"
+#include "make/text_routines.h"
 
 namespace mk {
 namespace {
@@ -43,10 +44,31 @@ struct Candidate {
   target_cell* cell = nullptr;  // the real cell, when there is one
 };
 
+// cell_lookup_base without a walk over a whole bucket for every candidate.
+// Only a cell whose name has a directory part can match by base name alone
+// (one named just so is found by the exact lookup), so the index holds
+// those, newest last; cells are kept in creation order, so each lookup
+// only takes in the cells created since the one before.
+target_cell* lookup_by_base_name(MakeState& state, const std::string& name) {
+  InferenceState& inference = state.inference;
+  auto& cells = state.targets.store;
+  for (; inference.base_names_indexed < cells.size(); ++inference.base_names_indexed) {
+    target_cell& cell = cells[inference.base_names_indexed];
+    std::string_view base = file_name_part(state, cell.name);
+    if (base.size() != cell.name.size()) inference.by_base_name[std::string(base)] = &cell;
+  }
+  if (inference.by_base_name.empty()) return nullptr;
+  auto found = inference.by_base_name.find(name);
+  if (found == inference.by_base_name.end()) return nullptr;
+  // A cell renamed since it was indexed: ask the table itself.
+  if (file_name_part(state, found->second->name) != name) return cell_lookup_base(state, name);
+  return found->second;
+}
+
 Candidate examine(MakeState& state, const std::string& name, Pass pass) {
   Candidate result;
   target_cell* real = cell_lookup(state, name);
-  if (!real) real = cell_lookup_base(state, name);
+  if (!real) real = lookup_by_base_name(state, name);
   if (pass == Pass::kTargets) {
     result.found = real && (real->status & kCellRuleTarget);
     result.cell = real;
@@ -148,7 +170,7 @@ void apply(MakeState& state, target_cell& target, rule_block& rule, const infere
 
 bool try_edge(MakeState& state, target_cell& target, rule_block& rule, const inference_edge& edge,
               Pass pass, const std::string& stem, target_cell& pattern) {
-  trace(state, "Trying rule %s", edge_text(pattern, edge.prereq_pattern));
+  if (state.verbose) trace(state, "Trying rule %s", edge_text(pattern, edge.prereq_pattern));
   if (!edge.prereq_pattern) {
     apply(state, target, rule, edge, nullptr, std::string(), stem, pattern);
     return true;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "make/pattern_matcher.h"
@@ -55,6 +56,11 @@ struct InferenceState {
 
   // Which of the "Added ..." trace lines of an inference are printed.
   int trace_counter = 0;
+
+  // Candidate names are also looked up by base name: the newest cell of
+  // each file name, extended with the cells created since the last lookup.
+  std::unordered_map<std::string, target_cell*> by_base_name;
+  std::size_t base_names_indexed = 0;
 };
 
 // Registers one prerequisite of a %-line (or none, when no prerequisite of

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "make/inference.h"
 #include "make/tests/engine_fixture.h"
 
 namespace mk {
@@ -249,6 +250,21 @@ TEST_F(InferTest, AttributesAndFixedPrerequisitesComeWithTheRule) {
   EXPECT_EQ(runner->lines()[0], "echo x.y to x.c");
   // The intermediate takes the attributes of its own pattern.
   EXPECT_TRUE(cell("x.c").attributes & kAttrPrecious);
+}
+
+TEST_F(InferTest, CandidateFoundByBaseNameNewestFirst) {
+  meta("%.obj", "%.src", {"echo $< to $@"});
+  rule("old/x.src", {}, {"touch $@"});
+  rule("new/x.src", {}, {"touch $@"});
+  auto inferred_source = [&](const std::string& name) {
+    rule_block& r = *rule_of(state, cell(name));
+    EXPECT_TRUE(infer_by_meta_rule(state, cell(name), r));
+    return r.prereqs ? r.prereqs->cell->name : std::string();
+  };
+  EXPECT_EQ(inferred_source("x.obj"), "new/x.src");
+  // A cell made after the first search is found too.
+  rule("dir/y.src", {}, {"touch $@"});
+  EXPECT_EQ(inferred_source("y.obj"), "dir/y.src");
 }
 
 TEST_F(InferTest, RuleWithoutPrerequisiteComesLast) {

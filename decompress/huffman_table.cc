@@ -6,6 +6,7 @@ namespace decompress {
 namespace {
 
 constexpr unsigned kMaxCodeLength = 15;
+constexpr unsigned kMaxMainBits = 12;
 
 std::uint32_t make_entry(std::uint32_t kind, unsigned extra, unsigned value) {
   return kind | (extra << 8) | (value << 16);
@@ -81,20 +82,22 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
     next_code[len] = code;
   }
 
+  if (main_bits > kMaxMainBits) return BuildResult::kOverSubscribed;  // not a table this builds
   const unsigned main_size = 1u << main_bits;
   const unsigned main_mask = main_size - 1;
   table.assign(main_size, entry::kInvalid);
 
   // Reversed codewords, and for each main slot the widest subtable needed.
   std::array<unsigned, 288> reversed{};
-  std::vector<unsigned> sub_bits(main_size, 0);
+  std::array<std::uint8_t, 1u << kMaxMainBits> sub_bits;
+  std::fill(sub_bits.begin(), sub_bits.begin() + main_size, 0);
   for (unsigned s = 0; s < count; ++s) {
     unsigned len = lengths[s];
     if (len == 0) continue;
     reversed[s] = reverse_bits(next_code[len]++, len);
     if (len > main_bits) {
       unsigned slot = reversed[s] & main_mask;
-      if (len - main_bits > sub_bits[slot]) sub_bits[slot] = len - main_bits;
+      if (len - main_bits > sub_bits[slot]) sub_bits[slot] = static_cast<std::uint8_t>(len - main_bits);
     }
   }
   for (unsigned slot = 0; slot < main_size; ++slot) {

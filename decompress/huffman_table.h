@@ -28,7 +28,8 @@ inline unsigned value(std::uint32_t e) { return e >> 16; }
 
 enum class BuildResult { kComplete, kIncomplete, kOverSubscribed };
 
-// Builds `table` for code lengths lengths[0..count), where symbol s decodes
+// Builds `table` for code lengths lengths[0..count) (count at most 288,
+// main_bits at most 12), where symbol s decodes
 // to symbol_entries[s] (its kind, extra bits and value). A length of 0
 // means the symbol has no codeword. Incomplete codes are built too, with
 // their unused codewords marked invalid; over-subscribed ones are not.

@@ -41,11 +41,17 @@ inline std::uint32_t resolve(const std::uint32_t* table, std::uint32_t e, std::u
 }
 
 // Copies a match of `length` bytes from `distance` back; may write up to
-// 7 bytes past the end (the window has room for that).
+// 15 bytes past the end (the window has room for that).
 inline unsigned char* copy_match(unsigned char* out, unsigned length, unsigned distance) {
   unsigned char* end = out + length;
   const unsigned char* src = out - distance;
-  if (distance >= 8) {
+  if (distance >= 16) {
+    do {
+      std::memcpy(out, src, 16);
+      out += 16;
+      src += 16;
+    } while (out < end);
+  } else if (distance >= 8) {
     do {
       std::memcpy(out, src, 8);
       out += 8;

@@ -166,15 +166,14 @@ int LzwDecoder::decode_chunk() {
 
   while (out < kOutputLimit) {
     long next;
-    // Free code 0 (a full table) wraps to the largest value: no growth.
-    unsigned growth_limit = free_code - 1;
-    if (c.bit_count >= c.bits && !c.clear_pending && growth_limit < c.max_code) {
+    // The width stays while the next free code fits it (or is 0: full).
+    if (c.bit_count >= c.bits && !c.clear_pending && free_code <= c.max_code) {
       next = static_cast<long>(c.bit_buffer & ((1u << c.bits) - 1));
       c.bit_buffer >>= c.bits;
       c.bit_count -= c.bits;
       c.group_codes = (c.group_codes + 1) % kGroupCodes;
     } else {
-      next = next_code(c, free_code == 0 ? 0 : free_code);
+      next = next_code(c, free_code);
       if (next < 0) {
         ended_ = true;
         // A read error is not the end of the data.

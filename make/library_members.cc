@@ -41,12 +41,14 @@ bool seek_member(MakeState& state, LibraryHandle& handle, std::string_view membe
   }
 }
 
-const MemberTimeCache::Entry* cached(const MemberTimeCache& cache, std::string_view library,
-                                     std::string_view member) {
-  if (!cache.valid || cache.library != library) return nullptr;
-  auto newest_first = std::find_if(cache.entries.rbegin(), cache.entries.rend(),
-                                   [&](const MemberTimeCache::Entry& e) { return e.member == member; });
-  return newest_first == cache.entries.rend() ? nullptr : &*newest_first;
+// A member dated 0 draws the EPOCH warning once while its time is cached.
+TimeStamp reported(MakeState& state, MemberTimeCache::Entry& entry, const std::string& library,
+                   std::string_view member) {
+  if (entry.time == 0 && !entry.warned) {
+    report_warning(state, "can't extract timestamp for member %S(%S); using EPOCH", library, member);
+    entry.warned = true;
+  }
+  return entry.time;
 }
 
 // The cell takes the member's name in place. The table's index keys on
@@ -74,7 +76,11 @@ const std::string& library_path(const target_cell& library) {
 
 TimeStamp member_time(MakeState& state, std::string_view member, const std::string& library) {
   MemberTimeCache& cache = state.libraries.cache;
-  if (const MemberTimeCache::Entry* entry = cached(cache, library, member)) return entry->time;
+  if (cache.valid && cache.library == library) {
+    auto it = cache.entries.find(std::string(member));
+    if (it != cache.entries.end()) return reported(state, it->second, library, member);
+    if (cache.complete) return 0;
+  }
 
   std::unique_ptr<LibraryHandle> handle = open_library(state, library, objlib::kOpenRead);
   if (!handle) return 0;
@@ -82,21 +88,44 @@ TimeStamp member_time(MakeState& state, std::string_view member, const std::stri
     report_error(state, "accessing %S(%S): Invalid library format", library, member);
     return 0;
   }
-  if (!seek_member(state, *handle, member)) return 0;
-  auto info = handle->member_info();
-  TimeStamp time = checked(state, info).time;
-  handle.reset();
-
-  if (time == 0) {
-    report_warning(state, "can't extract timestamp for member %S(%S); using EPOCH", library, member);
-  }
   if (!cache.valid) {
     cache.valid = true;
+    cache.complete = false;
     cache.library = library;
     cache.entries.clear();
   }
-  if (cache.library == library) cache.entries.push_back({std::string(member), time});
-  return time;
+  // The library that owns the cache is read to its end, so that every
+  // later lookup in it is answered without opening it again.
+  bool caching = cache.library == library;
+  std::optional<MemberTimeCache::Entry> found;
+  for (;;) {
+    auto name = handle->next_member();
+    std::optional<std::string>& next = checked(state, name);
+    if (!next) {
+      if (caching) cache.complete = true;
+      break;
+    }
+    if (!found && *next == member) {
+      // The first member of the name is the one that counts.
+      auto info = handle->member_info();
+      found = MemberTimeCache::Entry{checked(state, info).time, false};
+      if (caching) cache.entries.try_emplace(*next, *found);
+    } else if (caching && !cache.entries.count(*next)) {
+      // A member not asked for: failing to read it is not this lookup's
+      // error; it only ends the reading ahead.
+      auto info = handle->member_info();
+      if (info.ok()) {
+        cache.entries.emplace(*next, MemberTimeCache::Entry{info->time, false});
+      } else {
+        caching = false;
+      }
+    }
+    if (found && !caching) break;
+  }
+  if (!found) return 0;
+  auto cached = cache.entries.find(std::string(member));
+  bool kept = cache.library == library && cached != cache.entries.end();
+  return reported(state, kept ? cached->second : *found, library, member);
 }
 
 int touch_member(MakeState& state, std::string_view member, const std::string& library) {
@@ -140,6 +169,7 @@ bool map_symbol_to_member(MakeState& state, target_cell& cell, const target_cell
 void forget_member_times(MakeState& state) {
   MemberTimeCache& cache = state.libraries.cache;
   cache.valid = false;
+  cache.complete = false;
   cache.library.clear();
   cache.entries.clear();
 }

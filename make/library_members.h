@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 #include "make/disk_interface.h"
 #include "make/objlib/library_handle.h"
@@ -19,16 +19,19 @@ namespace mk {
 
 struct MakeState;
 
-// Member times read from one library, newest first. Only the library that
-// made the cache valid is cached; others are read afresh every time.
+// Member times read from one library: every member passed while looking
+// for one is kept, so the library is read once until the cache is dropped.
+// Only the library that made the cache valid is cached; others are read
+// afresh every time.
 struct MemberTimeCache {
   struct Entry {
-    std::string member;
     TimeStamp time = 0;
+    bool warned = false;  // the EPOCH warning for a time of 0 was given
   };
   bool valid = false;
+  bool complete = false;  // every member of the library is in entries
   std::string library;
-  std::vector<Entry> entries;  // newest at the back
+  std::unordered_map<std::string, Entry> entries;
 };
 
 // Opens a library; nullptr when the file cannot be opened.

@@ -63,7 +63,12 @@ TEST_F(LibraryMembersTest, MemberTimesComeFromTheArchiveHeaders) {
 }
 
 TEST_F(LibraryMembersTest, ZeroDateWarnsOfTheEpochUnlessSilent) {
-  libraries.add("lib.a", ar_archive({{"a.o/", 0}}));
+  libraries.add("lib.a", ar_archive({{"a.o/", 0}, {"b.o/", 0}}));
+  EXPECT_EQ(member_time(state, "b.o", "lib.a"), 0);
+  EXPECT_EQ(member_time(state, "b.o", "lib.a"), 0);
+  EXPECT_EQ(err.str(), "make: Warning -- can't extract timestamp for member lib.a(b.o); using EPOCH\n");
+  // a.o was only passed: its warning comes with its own first lookup.
+  err.str("");
   EXPECT_EQ(member_time(state, "a.o", "lib.a"), 0);
   EXPECT_EQ(err.str(), "make: Warning -- can't extract timestamp for member lib.a(a.o); using EPOCH\n");
 
@@ -78,8 +83,13 @@ TEST_F(LibraryMembersTest, CacheServesOneLibraryUntilACommandOrDirectoryChange) 
   libraries.add("lib.a", ar_archive({{"a.o/", 300}, {"b.o/", 400}}));
   libraries.add("other.a", ar_archive({{"a.o/", 900}}));
 
+  EXPECT_EQ(member_time(state, "b.o", "lib.a"), 400);
+  EXPECT_EQ(member_time(state, "b.o", "lib.a"), 400);
+  EXPECT_EQ(opens(), 1u);
+  // The first reading went through the whole library: a.o was passed on
+  // the way to b.o, and c.o is not there.
   EXPECT_EQ(member_time(state, "a.o", "lib.a"), 300);
-  EXPECT_EQ(member_time(state, "a.o", "lib.a"), 300);
+  EXPECT_EQ(member_time(state, "c.o", "lib.a"), 0);
   EXPECT_EQ(opens(), 1u);
   // The cache belongs to lib.a: other libraries are read every time.
   EXPECT_EQ(member_time(state, "a.o", "other.a"), 900);
@@ -192,7 +202,12 @@ TEST_F(LibraryMembersTest, TouchRewritesOmfCommentsWithValidChecksums) {
 TEST_F(LibraryMembersTest, OmfReaderFatalErrorEndsMake) {
   OmfWriter bad;
   bad.header("A.OBJ").member_header(1000, "name_longer_than_12.obj").modend();
-  libraries.add("lib.lib", omf_library(16, {bad.bytes}));
+  OmfWriter good;
+  good.header("B.OBJ").modend();
+  libraries.add("lib.lib", omf_library(16, {bad.bytes, good.bytes}));
+  // Passing the bad member on the way to another is not an error.
+  EXPECT_EQ(member_time(state, "b.obj", "lib.lib"), 500);
+  EXPECT_EQ(err.str(), "");
   EXPECT_EQ(status_of([&] { member_time(state, "a.obj", "lib.lib"); }), 255);
   EXPECT_EQ(err.str(), "make: Error -- getvlmhdr\n");
 }

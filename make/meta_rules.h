@@ -52,7 +52,6 @@ struct InferenceState {
   std::deque<SuffixRule> suffix_store;
   SuffixRule* suffix_rules = nullptr;  // newest first
   target_cell* suffixes_cell = nullptr;
-  prereq_link* suffix_position = nullptr;
 
   // Which of the "Added ..." trace lines of an inference are printed.
   int trace_counter = 0;

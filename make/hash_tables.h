@@ -48,7 +48,7 @@ class NameIndex {
   // there already.
   std::pair<iterator, bool> emplace(std::string_view name, Record* record) {
     if (iterator found = find(name)) return {found, false};
-    if ((count_ + 1) * 2 > slots_.size()) grow();
+    if ((count_ + 1) * 10 > slots_.size() * 7) grow();  // load at most 0.7
     ++count_;
     return {place(hash_of(name), record), true};
   }

@@ -59,6 +59,8 @@ struct MakeState {
   std::deque<recipe_line> recipe_store;
   std::deque<member_map> member_store;
   member_map* members = nullptr;       // newest first
+  // The libraries of each member cell, newest last (what library_of reads).
+  std::unordered_map<const target_cell*, std::vector<target_cell*>> member_libraries;
   target_cell* target_list = nullptr;  // list of targets to make
   std::uint16_t global_attributes = 0;
 

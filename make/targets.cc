@@ -1,5 +1,6 @@
 #include "make/targets.h"
 
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -50,19 +51,46 @@ target_cell* member_cell(MakeState& state, std::string_view name) {
   if (!member_result) prereq_add(state, rule->prereqs, member, false);
   library->attributes |= kAttrLibrary | kAttrIsLibrary;
   member->attributes |= kAttrLibMember;
+  member_map_add(state, member, library);
+  return (member_result || state.want_member_cells) ? member : library;
+}
+
+target_cell* library_of(const MakeState& state, const target_cell* member) {
+  auto found = state.member_libraries.find(member);
+  if (found != state.member_libraries.end() && !found->second.empty()) return found->second.back();
+  // A pair put on the list directly.
+  for (const member_map* m = state.members; m; m = m->next) {
+    if (m->member == member) return m->library;
+  }
+  return nullptr;
+}
+
+void member_map_add(MakeState& state, target_cell* member, target_cell* library) {
   member_map& pair = state.member_store.emplace_back();
   pair.member = member;
   pair.library = library;
   pair.next = state.members;
   state.members = &pair;
-  return (member_result || state.want_member_cells) ? member : library;
+  state.member_libraries[member].push_back(library);
 }
 
-target_cell* library_of(const MakeState& state, const target_cell* member) {
-  for (const member_map* m = state.members; m; m = m->next) {
-    if (m->member == member) return m->library;
+void member_map_remove(MakeState& state, target_cell* member, target_cell* library) {
+  for (member_map** p = &state.members; *p; p = &(*p)->next) {
+    if ((*p)->member == member && (*p)->library == library) {
+      *p = (*p)->next;
+      break;
+    }
   }
-  return nullptr;
+  auto found = state.member_libraries.find(member);
+  if (found == state.member_libraries.end()) return;
+  std::vector<target_cell*>& libraries = found->second;
+  for (auto it = libraries.rbegin(); it != libraries.rend(); ++it) {
+    if (*it == library) {
+      libraries.erase(std::next(it).base());
+      break;
+    }
+  }
+  if (libraries.empty()) state.member_libraries.erase(found);
 }
 
 namespace {

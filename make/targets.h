@@ -20,8 +20,13 @@ rule_block* rule_of(MakeState& state, target_cell& cell);
 // or while state.want_member_cells is set, else the library cell. Any other
 // name is cell_lookup with creation.
 target_cell* member_cell(MakeState& state, std::string_view name);
-// The library that holds a member cell, or null.
+// The library that holds a member cell (the newest pair), or null.
 target_cell* library_of(const MakeState& state, const target_cell* member);
+// Adds a (member, library) pair to the member map, newest first, or takes
+// the newest such pair out again. Use these rather than editing
+// state.members, so that library_of stays exact and O(1).
+void member_map_add(MakeState& state, target_cell* member, target_cell* library);
+void member_map_remove(MakeState& state, target_cell* member, target_cell* library);
 
 // The link of cell on the list at head, added (at the front or at the end)
 // when missing. A %-pattern cell is the fatal error "Special target [%S]

@@ -36,6 +36,25 @@ TEST(MemberCell, LibraryMemberNames) {
   EXPECT_EQ(names(library->rule->prereqs), std::vector<std::string>({"x.o", "y.o"}));
 }
 
+TEST(MemberMap, NewestPairAnswersAndRemovalRestoresTheOlder) {
+  testing::CoreFixture f;
+  MakeState& s = f.s();
+  member_cell(s, "one.a(m.o)");
+  target_cell* m = cell_lookup(s, "m.o");
+  target_cell* one = cell_lookup(s, "one.a");
+  target_cell* two = cell_lookup(s, "two.a", kCreate);
+  member_map_add(s, m, two);
+  EXPECT_EQ(library_of(s, m), two);
+  EXPECT_EQ(s.members->library, two);
+  member_map_remove(s, m, two);
+  EXPECT_EQ(library_of(s, m), one);
+  EXPECT_EQ(s.members->library, one);
+  EXPECT_EQ(s.members->next, nullptr);
+  member_map_remove(s, m, one);
+  EXPECT_EQ(library_of(s, m), nullptr);
+  EXPECT_EQ(library_of(s, one), nullptr);
+}
+
 TEST(MemberCell, SymbolAndNoAutoDepend) {
   testing::CoreFixture f;
   MakeState& s = f.s();

@@ -285,6 +285,20 @@ TEST_F(InferTest, DoubleColonPatternAppliesEveryEdgeThatSucceeds) {
   EXPECT_TRUE(cell("x.o").status & kCellDoubleColon);
 }
 
+TEST_F(InferTest, DoubleColonRulesInAChainEachGetTheIntermediate) {
+  state.verbose = true;
+  meta("%.obj", "%.c", {"echo one $<"}, true);
+  meta("%.obj", "%.c", {"echo two $<"}, true);
+  meta("%.c", "%.y", {"touch $@"});
+  disk->write("x.y", 500);
+  EXPECT_EQ(make({"x.obj"}), 0);
+  EXPECT_EQ(runner->lines(), (std::vector<std::string>{"touch x.c", "echo one x.c", "echo two x.c"}));
+  const std::string trace = out.str();
+  const std::string added = ">>> Added inferred prerequisite x.c to x.obj\n";
+  ASSERT_NE(trace.find(added), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(added, trace.find(added) + 1), std::string::npos) << trace;
+}
+
 TEST_F(InferTest, TwoPercentPrerequisiteFitsOnlyShortStems) {
   meta("%.o", "%/%.c", {"echo $<"});
   disk->write("a/a.c", 500);

@@ -39,6 +39,11 @@ struct EngineState {
   bool running_error = false;
 
   TempFiles temp_files;
+
+  // The rule a plain file without one is made with (see make_target); a
+  // file without a rule has no prerequisites, so one is enough.
+  rule_block spare_rule;
+  bool spare_rule_in_use = false;
 };
 
 }  // namespace mk

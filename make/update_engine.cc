@@ -149,25 +149,36 @@ Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStam
 int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_block* context) {
   check_interrupt(state);
   if (state.verbose) trace(state, "Making target [%S]", target.name);
-  // A plain file that no rule names is made with a rule on the stack; a
-  // record is kept only when the make gives it something to remember.
-  rule_block scratch;
+  // A plain file that no rule names is made with the engine's spare rule;
+  // a record is kept only when the make gives it something to remember.
   bool borrowed = false;
   if (!rule) rule = target.rule;
   if (!rule) {
-    rule = &scratch;
-    target.rule = &scratch;
-    borrowed = true;
+    EngineState& engine = state.engine;
+    if (engine.spare_rule_in_use) {
+      rule = rule_of(state, target);
+    } else {
+      engine.spare_rule = rule_block{};
+      engine.spare_rule_in_use = true;
+      rule = target.rule = &engine.spare_rule;
+      borrowed = true;
+    }
   }
+  auto give_back = [&]() {
+    if (!borrowed) return;
+    state.engine.spare_rule_in_use = false;
+    borrowed = false;
+  };
   auto keep_rule = [&]() {
     if (!borrowed) return;
+    rule_block& spare = state.engine.spare_rule;
     rule_block* kept = rule_new(state);
-    *kept = scratch;
+    *kept = spare;
     for (prereq_link* link = kept->prereqs; link; link = link->next) {
-      if (link->owner == &scratch.prereqs) link->owner = &kept->prereqs;
+      if (link->owner == &spare.prereqs) link->owner = &kept->prereqs;
     }
     target.rule = rule = kept;
-    borrowed = false;
+    give_back();
   };
   if (rule->flags & kRuleBeingMade) {
     if (!context && !(target.attributes & kAttrLibMember)) return 0;
@@ -185,7 +196,10 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
   auto finish = [&](int status) {
     if (entered) leave_directory(state);
     rule->status = static_cast<std::uint16_t>(status);
-    if (borrowed) target.rule = nullptr;
+    if (borrowed) {
+      target.rule = nullptr;
+      give_back();
+    }
     return status;
   };
 

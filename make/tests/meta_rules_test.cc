@@ -226,6 +226,7 @@ TEST_F(InferTest, IntermediateGoesToRemoveOnlyWhenMissingAndNotPrecious) {
 }
 
 TEST_F(InferTest, AttributesAndFixedPrerequisitesComeWithTheRule) {
+  state.verbose = true;
   MetaRule* obj = meta("%.obj", "%.c", {"touch $@"});
   cell("%.obj").attributes |= kAttrSilent | kAttrSymbol | kAttrIgnore;
   last_rule(*obj)->attributes |= kAttrSilent | kAttrEpilog;
@@ -250,6 +251,15 @@ TEST_F(InferTest, AttributesAndFixedPrerequisitesComeWithTheRule) {
   EXPECT_EQ(runner->lines()[0], "echo x.y to x.c");
   // The intermediate takes the attributes of its own pattern.
   EXPECT_TRUE(cell("x.c").attributes & kAttrPrecious);
+  // Only the intermediate's fixed prerequisites are traced, the text ending
+  // in a line feed of its own; that line takes the place of the next
+  // "Added inferred" line.
+  EXPECT_NE(out.str().find(">>> Added inferred prerequisite x.c to x.obj\n"
+                           ">>> Added explicit prerequisite from meta-rule [grammar.h]\n\n"
+                           ">>> checking for x.obj"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find("meta-rule [config.h]"), std::string::npos);
 }
 
 TEST_F(InferTest, CandidateFoundByBaseNameNewestFirst) {
@@ -268,11 +278,32 @@ TEST_F(InferTest, CandidateFoundByBaseNameNewestFirst) {
 }
 
 TEST_F(InferTest, RuleWithoutPrerequisiteComesLast) {
+  state.verbose = true;
   meta("%.o", "", {"echo generated $@"});
   meta("%.o", "%.c", {"echo compiled $@"});
   disk->write("a.c", 500);
   EXPECT_EQ(make({"a.o", "b.o"}), 0);
   EXPECT_EQ(runner->lines(), (std::vector<std::string>{"echo compiled a.o", "echo generated b.o"}));
+  EXPECT_NE(out.str().find(">>> Second pass - checking existing files...\n"
+                           ">>> Trying rule [%.o : %.c]\n"
+                           ">>> checking for b.c - file does not exist\n"
+                           ">>> Checking meta-rules with no prerequisite\n"
+                           ">>> Trying rule [%.o : (null)]\n"),
+            std::string::npos)
+      << out.str();
+}
+
+TEST_F(InferTest, ClosureTraceOfAChainEndingWithoutPrerequisite) {
+  state.verbose = true;
+  meta("%.o", "%.c");
+  meta("%.c", "");
+  EXPECT_EQ(make({"x.o"}), 0);
+  EXPECT_EQ(runner->lines(), (std::vector<std::string>{"touch x.c", "touch x.o"}));
+  EXPECT_NE(out.str().find(">>> Computing transitive closure for [%.o] rules\n"
+                           ">>> - adding closure rule with no prerequisite %.o\n"
+                           ">>> Completed closure\n"),
+            std::string::npos)
+      << out.str();
 }
 
 TEST_F(InferTest, DoubleColonPatternAppliesEveryEdgeThatSucceeds) {

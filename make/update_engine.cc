@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "make/deep_stack.h"
 #include "make/diagnostics.h"
 #include "make/expander.h"
 #include "make/file_lookup.h"
@@ -359,7 +360,9 @@ void run_removals(MakeState& state) {
   rule.flags &= ~kRuleBeingMade;
 }
 
-int make_goals(MakeState& state) {
+namespace {
+
+int make_all_goals(MakeState& state) {
   auto recipe_of = [&state](const char* name) -> recipe_line* {
     target_cell* cell = state.targets.find(name);
     return cell && cell->rule ? cell->rule->recipe : nullptr;
@@ -384,6 +387,14 @@ int make_goals(MakeState& state) {
   state.engine.current_goal = nullptr;
   run_removals(state);
   state.out->flush();
+  return result;
+}
+
+}  // namespace
+
+int make_goals(MakeState& state) {
+  int result = 0;
+  run_on_deep_stack([&]() { result = make_all_goals(state); });
   return result;
 }
 

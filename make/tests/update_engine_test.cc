@@ -415,6 +415,19 @@ TEST_F(EngineCommandTest, RemoveRunSeesTheIntermediatesThatExist) {
   EXPECT_EQ(r.out, "all\nremoving one.tmp\n");
 }
 
+TEST_F(EngineCommandTest, LongChainOfPrerequisitesDoesNotExhaustTheStack) {
+  std::string makefile;
+  constexpr int kLength = 100000;
+  for (int i = 0; i < kLength; ++i) {
+    makefile += "a" + std::to_string(i) + " : a" + std::to_string(i + 1) + "\n";
+  }
+  makefile += "a" + std::to_string(kLength) + " :\n\t@echo end of chain\n";
+  write("makefile", makefile);
+  MakeRun r = run({});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "end of chain\n");
+}
+
 TEST_F(EngineCommandTest, DontKnowHowToMake) {
   write("makefile", "prog : missing.c\n\t@echo never\n");
   MakeRun r = run({});

@@ -40,9 +40,9 @@ struct GroupFile {
   std::string content;
 };
 
-void write_group_line(MakeState& state, GroupFile* group, std::string_view text) {
+// The file is written whole when the group ends; under -n there is none.
+void write_group_line(GroupFile* group, std::string_view text) {
   if (!group) return;
-  (void)state;
   group->content.append(text);
   group->content += '\n';
 }
@@ -70,7 +70,7 @@ void write_frame(MakeState& state, recipe_line* lines, GroupFile* group, bool ec
   for (recipe_line* line = lines; line; line = line->next) {
     std::string text = text_expand(state, line->text);
     if (echo) *state.out << text << '\n';
-    write_group_line(state, group, text);
+    write_group_line(group, text);
   }
 }
 
@@ -114,7 +114,7 @@ int run_lines(MakeState& state, target_cell& target, rule_block& rule) {
     if (group) {
       std::string text = rewrite_backslashes(command);
       if (group_echo) *state.out << text << '\n';
-      write_group_line(state, group_out, text);
+      write_group_line(group_out, text);
       continue;
     }
 

@@ -153,6 +153,13 @@ std::int64_t seek_fd(int fd, std::int64_t offset, int whence) { return ::lseek(f
 int truncate_fd(int fd, std::int64_t length) { return ::ftruncate(fd, length); }
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
+int copy_permission_bits(int fd, const struct stat& from) { return ::fchmod(fd, from.st_mode & 07777); }
+
+int copy_file_times(int fd, const struct stat& from) {
+  struct timespec times[2] = {from.st_atim, from.st_mtim};
+  return ::futimens(fd, times);
+}
+
 std::optional<std::string> current_directory() {
   std::string buffer(256, '\0');
   for (;;) {

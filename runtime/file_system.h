@@ -54,6 +54,10 @@ int stat_fd(int fd, struct stat& info);
 std::int64_t seek_fd(int fd, std::int64_t offset, int whence);
 int truncate_fd(int fd, std::int64_t length);
 bool is_terminal(int fd);
+// Carry another file's permission bits and time stamps (to the nanosecond)
+// over to an open file.
+int copy_permission_bits(int fd, const struct stat& from);
+int copy_file_times(int fd, const struct stat& from);
 
 // The current directory as the host reports it.
 std::optional<std::string> current_directory();

@@ -116,4 +116,6 @@ void raise_signal(int number) {
   sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
 }
 
+void let_oversize_writes_fail() { ::signal(SIGXFSZ, SIG_IGN); }
+
 }  // namespace rt

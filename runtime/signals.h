@@ -39,4 +39,8 @@ SignalHandler set_signal(int number, SignalHandler handler);
 // outside 1..32, else the handler is reset and called with the number.
 void raise_signal(int number);
 
+// A write past the file-size limit (ulimit -f) then fails with an error the
+// program can clean up after, instead of ending the program.
+void let_oversize_writes_fail();
+
 }  // namespace rt

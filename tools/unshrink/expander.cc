@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host_file.h"
 #include "line_list.h"
 #include "runtime/file_system.h"
 #include "runtime/program_name.h"
@@ -244,8 +243,8 @@ bool Expander::expand_operand(const std::string& operand) {
       discard_temporary();
       return false;
     }
-    if (copy_permission_bits(output_fd_, info) != 0) rt::error_message("%s", temp_name_.c_str());
-    copy_file_times(output_fd_, info);
+    if (rt::copy_permission_bits(output_fd_, info) != 0) rt::error_message("%s", temp_name_.c_str());
+    rt::copy_file_times(output_fd_, info);
     if (rt::close_fd(output_fd_) != 0) {
       output_fd_ = -1;
       rt::error_message("output file \"%s\"", temp_name_.c_str());

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "expander.h"
-#include "host_file.h"
 #include "runtime/option_scanner.h"
 #include "runtime/program_name.h"
+#include "runtime/signals.h"
 
 namespace {
 constexpr const char* kVersion = "2.4";
@@ -16,7 +16,7 @@ constexpr const char* kStandardOutputName = "unshrinkout";
 
 int main(int argc, char** argv) {
   unshrink::install_interrupt_handler();
-  unshrink::let_oversize_writes_fail();
+  rt::let_oversize_writes_fail();
   rt::set_program_name(argc > 0 ? argv[0] : "unshrink");
   const char* name = rt::program_name().c_str();
 

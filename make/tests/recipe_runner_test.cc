@@ -32,6 +32,18 @@ class RecipeCommandTest : public MakeCommandTest {
     fs::create_directories(dir / "tmp");
     env["TMPDIR"] = (dir / "tmp").string();
   }
+  // Starts make as a job of its own process group (as under a terminal), waits
+  // until its recipe has created "started", sends the signal to the whole
+  // group or to make alone, and returns make's exit status.
+  std::string interrupt_make(const std::string& signal, bool whole_group) {
+    std::string command = "cd " + shell_quote(dir.string()) + " || exit; set -m; env -i";
+    for (const auto& [name, value] : env) command += " " + shell_quote(name + "=" + value);
+    command += " " + shell_quote(MAKE_PATH) + " >.stdout 2>.stderr </dev/null & pid=$!;" +
+               " i=0; while [ ! -f started ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done;" +
+               " kill -" + signal + " -- " + (whole_group ? "-" : "") + "$pid; wait $pid; echo $? > .status";
+    std::system(("bash -c " + shell_quote(command)).c_str());
+    return read_text(dir / ".status");
+  }
   // Names left in the temporary directory.
   std::vector<std::string> temp_files() {
     std::vector<std::string> names;
@@ -312,20 +324,24 @@ TEST_F(RecipeCommandTest, InterruptDuringRecipeRemovesTargetAndTempFiles) {
   write("makefile",
         "out :\n"
         "\t@cat <+diverted+> > /dev/null\n"
-        "\techo partial > $@; touch started; sleep 20\n");
-  // make runs as a job of its own process group, as under a terminal;
-  // Control-C reaches the whole group.
-  std::string command = "cd " + shell_quote(dir.string()) + " || exit; set -m; env -i";
-  for (const auto& [name, value] : env) command += " " + shell_quote(name + "=" + value);
-  command += " " + shell_quote(MAKE_PATH) + " >.stdout 2>.stderr </dev/null & pid=$!;" +
-             " i=0; while [ ! -f " + shell_quote((dir / "started").string()) +
-             " ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done;" +
-             " kill -INT -- -$pid; wait $pid; echo $? > .status";
-  std::system(("bash -c " + shell_quote(command)).c_str());
-  EXPECT_EQ(read_text(dir / ".status"), "255\n");
+        "\techo partial > $@; touch started; sleep 20\n"
+        "\techo never\n");
+  // Control-C reaches the whole group: the child ends, then make.
+  EXPECT_EQ(interrupt_make("INT", true), "255\n");
   EXPECT_EQ(read_text(dir / ".stderr"), "make: 'out' removed.\n");
   EXPECT_FALSE(fs::exists(dir / "out"));
   EXPECT_TRUE(temp_files().empty());
+}
+
+TEST_F(RecipeCommandTest, TerminationOfMakeAloneStopsAfterTheRunningCommand) {
+  write("makefile",
+        "out :\n"
+        "\techo partial > $@; touch started; sleep 0.3\n"
+        "\techo never\n");
+  EXPECT_EQ(interrupt_make("TERM", false), "255\n");
+  EXPECT_EQ(read_text(dir / ".stdout"), "echo partial > out; touch started; sleep 0.3\n");
+  EXPECT_EQ(read_text(dir / ".stderr"), "make: 'out' removed.\n");
+  EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
 // In-process: the argument vector the runner is handed.

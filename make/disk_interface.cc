@@ -11,7 +11,10 @@ namespace mk {
 TimeStamp RealDisk::file_time(const std::string& path) {
   struct stat info;
   if (rt::stat_file(path, info) != 0) return 0;
-  return static_cast<TimeStamp>(info.st_mtime);
+  // 0 stands for "missing": a file dated exactly at the epoch (as some
+  // reproducible builds leave them) still exists, one second later.
+  TimeStamp time = static_cast<TimeStamp>(info.st_mtime);
+  return time == 0 ? 1 : time;
 }
 
 int RealDisk::touch(const std::string& path) { return rt::set_file_times(path, -1, -1); }

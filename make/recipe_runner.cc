@@ -125,7 +125,8 @@ int run_lines(MakeState& state, target_cell& target, rule_block& rule) {
       if (!state.question) *state.out << text << '\n';
       continue;
     }
-    if (!((attributes | command_flags) & kAttrSilent)) *state.out << text << '\n';
+    // -q shows nothing of the lines it still runs (+ and $(MAKE) lines).
+    if (!state.question && !((attributes | command_flags) & kAttrSilent)) *state.out << text << '\n';
     int result = run_command(state, text, false);
     if (result == 0) continue;
     report_status(state, result);

@@ -170,7 +170,7 @@ TEST_F(EngineTest, QuestionRunsOnlyMarkedLinesAndReportsOutOfDate) {
   disk->write("all", 700);
   EXPECT_EQ(make({"all"}), 1);
   EXPECT_EQ(runner->lines(), (Lines{"echo forced", "echo mk sub"}));
-  EXPECT_EQ(out.str(), "echo forced\necho mk sub\n");
+  EXPECT_EQ(out.str(), "");  // -q echoes nothing
 }
 
 TEST_F(EngineTest, NoExecuteShowsEveryLineAndRunsMarkedOnes) {
@@ -316,7 +316,7 @@ TEST_F(EngineCommandTest, OptionsDecideWhatRuns) {
   const Row rows[] = {
       {{}, 0, "echo build prog\nbuild prog\necho always\nalways\n"},
       {{"-n"}, 0, "echo build prog\necho always\nalways\n"},
-      {{"-q"}, 1, "echo always\nalways\n"},  // a + line runs, and is echoed
+      {{"-q"}, 1, "always\n"},  // a + line runs, without echo
       {{"-t"}, 0, "touch(prog)\n"},
       {{"-n", "-t"}, 0, "touch(prog)\n"},
       // Every target with a recipe is requested, so -u remakes lib too.

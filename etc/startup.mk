@@ -14,9 +14,17 @@ GROUPSHELL  := /bin/sh
 GROUPFLAGS  :=
 GROUPSUFFIX := .sh
 
-# ---- this make itself, under the product root it was started from (the
-# root is / when ROOTDIR is not set), never another make found on PATH.
+# ---- this make itself, never another make found on PATH: under ROOTDIR
+# when it is set, else beside the start-up file that was read
+# (<root>/etc/startup.mk names <root>/bin/make).
+.IMPORT .IGNORE : MAKESTARTUP
+.IF $(ROOTDIR)
 MAKE := $(ROOTDIR)/bin/make
+.ELSIF $(MAKESTARTUP:d:d) == /
+MAKE := /bin/make
+.ELSE
+MAKE := $(MAKESTARTUP:d:d)/bin/make
+.END
 
 # ---- tools and their flags
 CC       := gcc
@@ -68,6 +76,21 @@ E :=
 .cpp.o :
 	$(CXX) $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<
 
-# A program from one C source: make prog builds prog from prog.c.
+.C.o :
+	$(CXX) $(CXXFLAGS) $(CPPFLAGS) -c -o $@ $<
+
+.s.o :
+	$(CC) -c -o $@ $<
+
+.S.o :
+	$(CC) $(CPPFLAGS) -c -o $@ $<
+
+# A program from one source: make prog builds prog from prog.c (or .cc, .cpp).
 .c :
 	$(CC) $(CFLAGS) $(CPPFLAGS) $(LDFLAGS) -o $@ $< $(LDLIBS)
+
+.cc :
+	$(CXX) $(CXXFLAGS) $(CPPFLAGS) $(LDFLAGS) -o $@ $< $(LDLIBS)
+
+.cpp :
+	$(CXX) $(CXXFLAGS) $(CPPFLAGS) $(LDFLAGS) -o $@ $< $(LDLIBS)

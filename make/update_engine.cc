@@ -54,23 +54,6 @@ void resolve_dynamic(MakeState& state, target_cell& target, rule_block& rule, pr
   prereq_list_changed(state, rule.prereqs);
 }
 
-void add_member_pair(MakeState& state, target_cell* member, target_cell* library) {
-  member_map& pair = state.member_store.emplace_back();
-  pair.member = member;
-  pair.library = library;
-  pair.next = state.members;
-  state.members = &pair;
-}
-
-void remove_member_pair(MakeState& state, target_cell* member, target_cell* library) {
-  for (member_map** p = &state.members; *p; p = &(*p)->next) {
-    if ((*p)->member == member && (*p)->library == library) {
-      *p = (*p)->next;
-      return;
-    }
-  }
-}
-
 void print_touch(MakeState& state, target_cell& target) {
   const target_cell* library = library_cell_of(state, target);
   bool show = !((state.global_attributes & kAttrSilent) && state.no_execute);
@@ -238,7 +221,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
     target_cell& p = *link->cell;
     if (target.attributes & kAttrLibrary) {
       p.attributes |= kAttrLibMember;
-      add_member_pair(state, &p, &target);
+      member_map_add(state, &p, &target);
     }
     if (!several && (p.status & kCellInferred) && !(p.status & kCellTimeValid) &&
         !(target.status & kCellDoubleColon)) {
@@ -264,7 +247,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       if (p.time < target.time && file_time(state, p.name, &target) < p.time) {
         p.time = target.time + 1;
       }
-      remove_member_pair(state, &p, &target);
+      member_map_remove(state, &p, &target);
       p.attributes &= ~kAttrLibMember;
     }
     if (p.time > newest) newest = p.time;

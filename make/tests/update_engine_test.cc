@@ -435,6 +435,37 @@ TEST_F(EngineCommandTest, DontKnowHowToMake) {
   EXPECT_EQ(r.err, "make: Error -- Don't know how to make missing.c\n");
 }
 
+TEST_F(EngineCommandTest, MakeMacroRunsThisMakeWithAndWithoutRootdir) {
+  // A product root: bin/make is the make under test, etc/startup.mk the
+  // shipped start-up file.
+  fs::path root = dir / "product";
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "etc");
+  fs::create_symlink(MAKE_PATH, root / "bin" / "make");
+  fs::copy_file(fs::path(__FILE__).parent_path().parent_path().parent_path() / "etc" / "startup.mk",
+                root / "etc" / "startup.mk");
+  // Only this make knows -V; its banner names version 4.2.
+  write("makefile", "all :\n\t-@$(MAKE) -V > banner\n");
+  struct Row {
+    bool rootdir;
+  };
+  for (Row row : {Row{true}, Row{false}}) {
+    SCOPED_TRACE(row.rootdir);
+    env.erase("ROOTDIR");
+    env.erase("MAKESTARTUP");
+    if (row.rootdir) {
+      env["ROOTDIR"] = root.string();
+    } else {
+      env["MAKESTARTUP"] = (root / "etc" / "startup.mk").string();
+    }
+    MakeRun r = run({});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_text(dir / "banner").find(", Version 4.2\n"), std::string::npos)
+        << read_text(dir / "banner");
+    fs::remove(dir / "banner");
+  }
+}
+
 TEST_F(EngineCommandTest, ShippedStartupFileRunsRecipesThroughTheShellAndNamesItsMake) {
   env["MAKESTARTUP"] = (fs::path(__FILE__).parent_path().parent_path().parent_path() / "etc" /
                         "startup.mk")

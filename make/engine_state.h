@@ -13,6 +13,34 @@
 
 namespace mk {
 
+// The last few times of existing files read. Inference looks at a candidate file and the
+// engine then looks up the same name as a target; this keeps that second
+// look from reaching the file system. Forgotten whenever a command runs, a
+// file is touched or the directory changes.
+struct RecentFileTimes {
+  static constexpr std::size_t kSize = 8;
+  struct Entry {
+    std::string path;
+    TimeStamp time = 0;
+  };
+  Entry entries[kSize];
+  std::size_t used = 0;
+  std::size_t next = 0;
+
+  const TimeStamp* find(const std::string& path) const {
+    for (std::size_t i = 0; i < used; ++i) {
+      if (entries[i].path == path) return &entries[i].time;
+    }
+    return nullptr;
+  }
+  void remember(const std::string& path, TimeStamp time) {
+    entries[next] = Entry{path, time};
+    next = (next + 1) % kSize;
+    if (used < kSize) ++used;
+  }
+  void forget() { used = next = 0; }
+};
+
 // One .SETDIR level: the directory to go back to and the .REMOVE list of the
 // level below.
 struct DirStackNode {
@@ -39,6 +67,7 @@ struct EngineState {
   bool running_error = false;
 
   TempFiles temp_files;
+  RecentFileTimes recent_times;
 
   // The rule a plain file without one is made with (see make_target); a
   // file without a rule has no prerequisites, so one is enough.

@@ -66,7 +66,15 @@ TimeStamp file_time(MakeState& state, const std::string& name, const target_cell
     }
     return time;
   }
-  TimeStamp time = state.engine.disk->file_time(name);
+  RecentFileTimes& recent = state.engine.recent_times;
+  TimeStamp time;
+  if (const TimeStamp* known = recent.find(name)) {
+    time = *known;
+  } else {
+    time = state.engine.disk->file_time(name);
+    // Only files that exist: a missing one may be made by the next command.
+    if (time != 0) recent.remember(name, time);
+  }
   if (state.verbose) {
     trace(state, "checking for %S - %s", name, time != 0 ? "file exists" : "file does not exist");
   }
@@ -131,6 +139,7 @@ void find_file(MakeState& state, target_cell& cell) {
 
 int touch_target(MakeState& state, const std::string& path, const target_cell* library) {
   if (library) return touch_member(state, file_name_part(state, path), library_path(*library));
+  state.engine.recent_times.forget();
   return state.engine.disk->touch(path) == 0 ? 0 : 1;
 }
 
@@ -146,6 +155,9 @@ std::string join_path(const MakeState& state, std::string_view directory, std::s
   return path;
 }
 
-void clear_member_time_cache(MakeState& state) { forget_member_times(state); }
+void clear_member_time_cache(MakeState& state) {
+  forget_member_times(state);
+  state.engine.recent_times.forget();
+}
 
 }  // namespace mk

@@ -30,7 +30,8 @@ TimeStamp current_time(MakeState& state);
 std::string join_path(const MakeState& state, std::string_view directory, std::string_view name);
 
 // Library members are read from inside their library; the cache of their
-// times is dropped whenever a command runs or the directory changes.
+// times, and the few plain file times kept, are dropped whenever a command
+// runs or the directory changes.
 void clear_member_time_cache(MakeState& state);
 
 }  // namespace mk

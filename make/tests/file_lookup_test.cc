@@ -66,10 +66,27 @@ TEST_F(FileLookupTest, ValidTimeIsReadAgainFromTheFoundPath) {
   disk->write("src/x.c", 100);
   target_cell& c = found("x.c");
   disk->write("src/x.c", 300);
+  clear_member_time_cache(state);  // as after a command
   find_file(state, c);
   EXPECT_EQ(c.time, 300);
   EXPECT_EQ(disk->stats["/w/src/x.c"], 2);
   EXPECT_EQ(disk->stats["/w/x.c"], 0);
+}
+
+TEST_F(FileLookupTest, NameLookedUpTwiceBetweenCommandsIsReadOnce) {
+  disk->write("x.c", 100);
+  // A scratch cell first (as inference tests a candidate), then the real one.
+  target_cell scratch;
+  scratch.name = "x.c";
+  find_file(state, scratch);
+  EXPECT_EQ(found("x.c").time, 100);
+  EXPECT_EQ(disk->stats["/w/x.c"], 1);
+  // A command may have changed it: read again.
+  clear_member_time_cache(state);
+  disk->write("x.c", 200);
+  cell("x.c").status &= ~kCellTimeValid;
+  EXPECT_EQ(found("x.c").time, 200);
+  EXPECT_EQ(disk->stats["/w/x.c"], 2);
 }
 
 TEST_F(FileLookupTest, VerboseTracesEachCandidate) {

@@ -97,7 +97,7 @@ void find_file(MakeState& state, target_cell& cell) {
   } else if (is_absolute(cell.name)) {
     cell.time = file_time(state, cell.name, nullptr);
   } else if (cell.status & kCellTimeValid) {
-    cell.time = file_time(state, cell.found_path.empty() ? cell.name : cell.found_path, nullptr);
+    cell.time = file_time(state, cell_path(cell), nullptr);
     return;
   } else {
     bool done = false;
@@ -133,7 +133,11 @@ void find_file(MakeState& state, target_cell& cell) {
   }
 
   const std::string& path = !found.empty() ? found : !first_candidate.empty() ? first_candidate : cell.name;
-  if (cell.found_path != path) cell.found_path = path;
+  // A file found under its own name keeps no second copy of it.
+  if (path == cell.name)
+    cell.found_path.clear();
+  else
+    cell.found_path = path;
   cell.status |= kCellTimeValid;
 }
 

@@ -71,7 +71,7 @@ LibraryMembers::LibraryMembers()
       }) {}
 
 const std::string& library_path(const target_cell& library) {
-  return library.found_path.empty() ? library.name : library.found_path;
+  return cell_path(library);
 }
 
 TimeStamp member_time(MakeState& state, std::string_view member, const std::string& library) {

@@ -1,4 +1,6 @@
 // make: reads the makefiles and brings the goals up to date.
+#include <malloc.h>
+
 #include <iostream>
 #include <new>
 #include <string>
@@ -9,7 +11,9 @@
 #include "make/run_flow.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
+  // The goals are made on a second thread only for its large stack; one
+  // malloc arena keeps it from holding memory of its own.
+  mallopt(M_ARENA_MAX, 1);
   mk::MakeState state;
   int status = mk::kExitFatal;
   try {

@@ -31,7 +31,7 @@ void define_automatic(MakeState& state, std::string_view name, std::string_view 
 }
 
 std::string_view path_of(const target_cell& cell) {
-  return cell.found_path.empty() ? std::string_view(cell.name) : std::string_view(cell.found_path);
+  return cell_path(cell);
 }
 
 // The group file being written by one run of a group recipe.

@@ -4,6 +4,8 @@
 // pointer and owned by the arenas of MakeState.
 #include <cstdint>
 #include <string>
+
+#include "make/sparse_text.h"
 #include <unordered_map>
 
 namespace mk {
@@ -101,7 +103,7 @@ struct macro_entry {
 
 struct target_cell {
   std::string name;        // the full name as written
-  std::string found_path;  // where the file was found (empty: not looked up)
+  SparseText found_path;   // where the file was found, when not under its name
   std::uint16_t status = 0;
   std::uint16_t attributes = 0;
   std::int32_t time = 0;  // 0: does not exist or not looked at
@@ -113,10 +115,15 @@ struct target_cell {
   prereq_link* fixed_prereqs = nullptr;   // %-pattern cell: plain prerequisites
 };
 
+// The name a cell's file goes by: where it was found, else its own name.
+inline const std::string& cell_path(const target_cell& cell) {
+  return cell.found_path.empty() ? cell.name : cell.found_path.str();
+}
+
 struct rule_block {
   prereq_link* prereqs = nullptr;
   recipe_line* recipe = nullptr;
-  std::string directory;  // .SETDIR of this rule (attributes has kAttrSetdir)
+  SparseText directory;   // .SETDIR of this rule (attributes has kAttrSetdir)
   std::string stem;       // text for $*
   std::uint16_t flags = 0;
   std::uint16_t attributes = 0;

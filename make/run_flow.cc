@@ -110,7 +110,7 @@ bool read_default_makefile(MakeState& state) {
     if (Openfile(state, cell.name, false)) {
       opened = true;
     } else if (make_makefile(state, cell)) {
-      const std::string& path = cell.found_path.empty() ? cell.name : cell.found_path;
+      const std::string& path = cell_path(cell);
       opened = Openfile(state, path, false) != nullptr;
     }
   }

@@ -39,11 +39,11 @@ const target_cell* library_cell_of(MakeState& state, const target_cell& target) 
 void resolve_dynamic(MakeState& state, target_cell& target, rule_block& rule, prereq_link& link) {
   const target_cell* library = library_cell_of(state, target);
   const target_cell* at = (target.attributes & kAttrLibRuleMember) && library ? library : &target;
-  macro_define(state, "@", at->found_path.empty() ? at->name : at->found_path, kMacroDefault);
+  macro_define(state, "@", cell_path(*at), kMacroDefault);
   macro_define(state, "%", target.name, kMacroDefault);
   macro_define(state, "*", rule.stem, kMacroDefault);
   if (library) {
-    macro_define(state, ">", library->found_path.empty() ? library->name : library->found_path,
+    macro_define(state, ">", cell_path(*library),
                  kMacroDefault);
   }
   std::string name = text_expand(state, link.cell->name);
@@ -57,7 +57,7 @@ void resolve_dynamic(MakeState& state, target_cell& target, rule_block& rule, pr
 void print_touch(MakeState& state, target_cell& target) {
   const target_cell* library = library_cell_of(state, target);
   bool show = !((state.global_attributes & kAttrSilent) && state.no_execute);
-  const std::string& path = target.found_path.empty() ? target.name : target.found_path;
+  const std::string& path = cell_path(target);
   if (show) {
     if (library) {
       *state.out << format_message("%s(%S(%S))", {"touch", library->name, path});
@@ -329,7 +329,7 @@ void run_removals(MakeState& state) {
   for (prereq_link* link = rule.prereqs; link;) {
     prereq_link* next = link->next;
     target_cell* p = link->cell;
-    if (p && state.engine.disk->file_time(p->found_path.empty() ? p->name : p->found_path) != 0) {
+    if (p && state.engine.disk->file_time(cell_path(*p)) != 0) {
       // However they were added, the recipe gets them in $< and $^.
       link->flags |= kLinkWithRecipe;
       link->next = kept;

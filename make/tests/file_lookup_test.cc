@@ -14,7 +14,7 @@ class FileLookupTest : public EngineTest {
     for (const std::string& d : directories) prereq_add(state, r->prereqs, &cell(d), false);
   }
   // The found path; an empty one stands for the name itself.
-  static std::string path(const target_cell& c) { return c.found_path.empty() ? c.name : c.found_path; }
+  static std::string path(const target_cell& c) { return cell_path(c); }
   target_cell& found(const std::string& name) {
     target_cell& c = cell(name);
     find_file(state, c);
@@ -57,7 +57,7 @@ TEST_F(FileLookupTest, NameWithoutSuffixUsesTheNullList) {
 TEST_F(FileLookupTest, WithoutAnySourceListTheNameIsUsed) {
   disk->write("plain", 70);
   target_cell& c = found("plain");
-  EXPECT_EQ(c.found_path, "plain");
+  EXPECT_EQ(cell_path(c), "plain");
   EXPECT_EQ(c.time, 70);
 }
 

@@ -256,7 +256,7 @@ TEST_F(LibraryMembersTest, MissingObjectTakesTheTimeOfItsCopy) {
   target_cell& x = cell("x.o");
   find_file(state, x);
   EXPECT_EQ(x.time, 95);
-  EXPECT_EQ(x.found_path, "x.o");
+  EXPECT_EQ(cell_path(x), "x.o");
   // The object's own file decides once it exists.
   disk->write("x.o", 97);
   x.status &= ~kCellTimeValid;

@@ -31,7 +31,7 @@ void quit_make(MakeState& state, target_cell* target, bool exit_make) {
     error->status |= kCellRequested;
     make_error_target(state, *error);
   }
-  if (target && !(target->attributes & kAttrPrecious)) {
+  if (target && !((target->attributes | state.global_attributes) & kAttrPrecious)) {
     if (rt::remove_file(target->name) == 0) {
       state.err->flush();
       *state.err << state.program_name << ": '" << target->name << "' removed.\n";

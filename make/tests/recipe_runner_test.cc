@@ -225,17 +225,19 @@ TEST_F(RecipeCommandTest, FileNamePartsOfAutomaticMacros) {
 
 TEST_F(RecipeCommandTest, FailureRemovesTargetUnlessPrecious) {
   struct Row {
+    const char* before;  // lines ahead of the rule
     const char* attribute;
     bool kept;
     const char* err;
   };
   const Row rows[] = {
-      {"", false, "make: Error code 1 \nmake: 'out' removed.\n"},
-      {".PRECIOUS", true, "make: Error code 1 \n"},
+      {"", "", false, "make: Error code 1 \nmake: 'out' removed.\n"},
+      {"", ".PRECIOUS", true, "make: Error code 1 \n"},
+      {".PRECIOUS :\n", "", true, "make: Error code 1 \n"},  // every target precious
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.attribute);
-    write("makefile", std::string("out ") + row.attribute +
+    SCOPED_TRACE(std::string(row.before) + row.attribute);
+    write("makefile", std::string(row.before) + "out " + row.attribute +
                           " :\n\techo partial > $@\n\tfalse\n\techo never\n"
                           ".ERROR :\n\t@echo error ran\n");
     MakeRun r = run({});

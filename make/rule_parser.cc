@@ -10,7 +10,7 @@
 #include "make/macros.h"
 #include "make/make_state.h"
 #include "make/meta_rules.h"
-#include "make/special_targets.h"
+#include "make/dot_targets.h"
 #include "make/suffix_rules.h"
 #include "make/targets.h"
 #include "make/text_routines.h"

@@ -16,7 +16,7 @@
 #include "make/make_state.h"
 #include "make/makefile_reader.h"
 #include "make/quit.h"
-#include "make/special_macros.h"
+#include "make/predefined_macros.h"
 #include "make/targets.h"
 #include "make/version_banner.h"
 #include "runtime/error_text.h"

@@ -1,6 +1,6 @@
 // The host side of the start-up values; kept apart so that tests which give
 // their own facts do not need the run-time services behind it.
-#include "make/special_macros.h"
+#include "make/predefined_macros.h"
 #include "runtime/file_system.h"
 #include "runtime/root_path.h"
 #include "runtime/system_info.h"

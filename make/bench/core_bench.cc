@@ -10,7 +10,7 @@
 #include "make/hash_tables.h"
 #include "make/macros.h"
 #include "make/make_state.h"
-#include "make/special_macros.h"
+#include "make/predefined_macros.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "make/expander.h"
 #include "make/macros.h"
 #include "make/make_state.h"
-#include "make/special_macros.h"
+#include "make/predefined_macros.h"
 
 namespace mk {
 

@@ -10,7 +10,7 @@
 #include "make/line_reader.h"
 #include "make/make_state.h"
 #include "make/makefile_reader.h"
-#include "make/special_macros.h"
+#include "make/predefined_macros.h"
 #include "make/targets.h"
 
 namespace mk {

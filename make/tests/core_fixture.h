@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "make/make_state.h"
-#include "make/special_macros.h"
+#include "make/predefined_macros.h"
 
 namespace mk::testing {
 

@@ -19,7 +19,7 @@
 #include "make/make_goals.h"
 #include "make/make_state.h"
 #include "make/records.h"
-#include "make/special_macros.h"
+#include "make/predefined_macros.h"
 #include "make/targets.h"
 
 namespace mk::testing {

@@ -1,7 +1,7 @@
 // What each special target does while the makefile is read.
 #include <gtest/gtest.h>
 
-#include "make/special_targets.h"
+#include "make/dot_targets.h"
 #include "make/tests/make_command_fixture.h"
 
 namespace mk {

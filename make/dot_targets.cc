@@ -1,4 +1,4 @@
-#include "make/special_targets.h"
+#include "make/dot_targets.h"
 
 #include <array>
 

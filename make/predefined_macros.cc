@@ -1,4 +1,4 @@
-#include "make/special_macros.h"
+#include "make/predefined_macros.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 namespace mk {
 namespace {
 
-TEST(TextHash, FollowsTheDesignFormula) {
+TEST(TextHash, FollowsItsFormula) {
   // h = h * 129 + c over 16 bits, plus the length, modulo 200.
   auto reference = [](std::string_view name) {
     unsigned h = 0;

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "make/diagnostics.h"
+#include "make/dot_targets.h"
 #include "make/expander.h"
 #include "make/line_reader.h"
 #include "make/macros.h"
 #include "make/make_state.h"
 #include "make/meta_rules.h"
-#include "make/dot_targets.h"
 #include "make/suffix_rules.h"
 #include "make/targets.h"
 #include "make/text_routines.h"

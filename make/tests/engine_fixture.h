@@ -18,8 +18,8 @@
 #include "make/hash_tables.h"
 #include "make/make_goals.h"
 #include "make/make_state.h"
-#include "make/records.h"
 #include "make/predefined_macros.h"
+#include "make/records.h"
 #include "make/targets.h"
 
 namespace mk::testing {

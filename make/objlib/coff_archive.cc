@@ -273,4 +273,48 @@ Result<bool> scan_symbols(HandleState& state, const SymbolCallback& callback) {
   return true;
 }
 
+Result<std::optional<std::string>> member_from_symbol_index(HandleState& state, std::string_view symbol) {
+  const std::optional<std::string> none;
+  if (state.kind != LibraryKind::kLibrary) return none;
+  ByteStorage& storage = *state.storage;
+  const std::int64_t file_size = storage.size();
+  const std::int64_t content = static_cast<std::int64_t>(kMagicSize + kHeaderSize);
+  Header header;
+  if (file_size < content || !storage.read_exact(static_cast<std::int64_t>(kMagicSize), header.data(), kHeaderSize))
+    return none;
+  std::string_view name = field(header, kName);
+  if (name[0] != '/' || !only_blanks(name.substr(1))) return none;
+  // A count, that many member-header offsets and the names, NUL-ended;
+  // the numbers are big-endian 32-bit. Only what the file holds is read.
+  std::int64_t size = std::min<std::int64_t>(static_cast<std::int64_t>(number(field(header, kSize), 10)),
+                                             file_size - content);
+  if (size < 4) return none;
+  std::string index(static_cast<std::size_t>(size), '\0');
+  if (!storage.read_exact(content, index.data(), index.size())) return none;
+  auto be32 = [&](std::size_t at) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(index.data() + at);
+    return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+  };
+  const std::uint64_t count = be32(0);
+  if (4 + 4 * count > index.size()) return none;
+  std::size_t names = static_cast<std::size_t>(4 + 4 * count);
+  std::optional<std::int64_t> offset;
+  for (std::uint64_t i = 0; i < count && names < index.size(); ++i) {
+    std::size_t end = index.find('\0', names);
+    if (end == std::string::npos) end = index.size();
+    if (std::string_view(index).substr(names, end - names) == symbol) {
+      offset = be32(static_cast<std::size_t>(4 + 4 * i));
+      break;
+    }
+    names = end + 1;
+  }
+  if (!offset) return none;
+  state.restart();
+  for (;;) {
+    auto member = next_member(state);
+    if (!member.ok() || !member->has_value()) return member;
+    if (state.header_position == *offset) return member;
+  }
+}
+
 }  // namespace objlib::coff

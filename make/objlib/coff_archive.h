@@ -22,4 +22,8 @@ Result<bool> touch_member(HandleState& state);
 // object or image.
 Result<bool> scan_symbols(HandleState& state, const SymbolCallback& callback);
 
+// The member the archive's own symbol index ("/", as GNU ar writes it for
+// objects of any format) names for a symbol; the handle is left on it.
+Result<std::optional<std::string>> member_from_symbol_index(HandleState& state, std::string_view symbol);
+
 }  // namespace objlib::coff

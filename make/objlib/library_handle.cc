@@ -102,7 +102,8 @@ Result<std::optional<std::string>> LibraryHandle::find_symbol(std::string_view s
   state_.restart();
   for (;;) {
     auto member = next_member();
-    if (!member.ok() || !member->has_value()) return member;
+    if (!member.ok()) return member;
+    if (!member->has_value()) break;
     bool found = false;
     auto scanned = scan_symbols([&](const SymbolRecord& record) {
       found = defines_global(record) && record.name == symbol;
@@ -111,6 +112,10 @@ Result<std::optional<std::string>> LibraryHandle::find_symbol(std::string_view s
     if (!scanned.ok()) return FatalError{scanned.error()};
     if (found) return member;
   }
+  // Members whose symbols are not in COFF form (the ELF objects of a Linux
+  // archive) are found through the archive's own symbol index.
+  if (state_.format != kOmf) return coff::member_from_symbol_index(state_, symbol);
+  return std::optional<std::string>{};
 }
 
 }  // namespace objlib

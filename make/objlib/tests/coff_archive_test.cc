@@ -181,6 +181,44 @@ TEST_F(ToolArchive, TouchedMemberDateReadBackByAr) {
   EXPECT_NE(listing.find("Jan  1 00:00 1970 first_long_member_name.o"), std::string::npos) << listing;
 }
 
+// The ELF objects of a Linux archive: symbols are found through the index
+// GNU ar writes, since the members carry no COFF symbol table.
+TEST_F(ToolArchive, ElfMembersAreFoundThroughTheSymbolIndex) {
+  need("ar");
+  need("gcc");
+  testing::write_text(dir_.path("caller.c"), "int helper(void);\nint main(void) { return helper(); }\n");
+  testing::write_text(dir_.path("helper.c"),
+                      "static int hidden;\nint helper(void) { return hidden; }\n"
+                      "int a_symbol_name_longer_than_sixteen_chars;\n");
+  ASSERT_EQ(testing::run("cd " + dir_.path("") +
+                         " && gcc -c caller.c helper.c 2>&1 && ar rcs lib.a caller.o helper.o 2>&1"),
+            0);
+  auto environment = testing::fixed_environment();
+  auto handle = LibraryHandle::open(environment, dir_.path("lib.a"), kOpenRead);
+  ASSERT_TRUE(handle);
+  struct Row {
+    const char* symbol;
+    std::optional<std::string> member;
+    std::optional<std::string> following;  // the handle is left on the member found
+  };
+  const Row rows[] = {
+      {"helper", "helper.o", std::nullopt},  // referenced by caller.o, defined in helper.o
+      {"main", "caller.o", "helper.o"},
+      {"a_symbol_name_longer_than_sixteen_chars", "helper.o", std::nullopt},
+      {"hidden", std::nullopt, std::nullopt},  // static: not in the index
+      {"nowhere", std::nullopt, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.symbol);
+    auto found = handle->find_symbol(row.symbol);
+    ASSERT_TRUE(found.ok()) << found.error();
+    EXPECT_EQ(*found, row.member);
+    if (row.member) {
+      EXPECT_EQ(*handle->next_member(), row.following);
+    }
+  }
+}
+
 // Two i386 COFF objects: the first references what the second defines.
 class MingwObjects : public ToolArchive {
  protected:

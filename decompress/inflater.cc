@@ -6,6 +6,7 @@
 #include "crc32.h"
 #include "error_code.h"
 #include "huffman_table.h"
+#include "match_copy.h"
 
 namespace decompress {
 namespace {
@@ -40,31 +41,6 @@ inline std::uint32_t resolve(const std::uint32_t* table, std::uint32_t e, std::u
   return e;
 }
 
-// Copies a match of `length` bytes from `distance` back; may write up to
-// 15 bytes past the end (the window has room for that).
-inline unsigned char* copy_match(unsigned char* out, unsigned length, unsigned distance) {
-  unsigned char* end = out + length;
-  const unsigned char* src = out - distance;
-  if (distance >= 16) {
-    do {
-      std::memcpy(out, src, 16);
-      out += 16;
-      src += 16;
-    } while (out < end);
-  } else if (distance >= 8) {
-    do {
-      std::memcpy(out, src, 8);
-      out += 8;
-      src += 8;
-    } while (out < end);
-  } else if (distance == 1) {
-    std::memset(out, *src, length);
-  } else {
-    // Short period: repeat the pattern byte by byte.
-    while (out < end) *out++ = *src++;
-  }
-  return end;
-}
 
 }  // namespace
 

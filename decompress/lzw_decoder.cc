@@ -5,6 +5,7 @@
 #include <new>
 
 #include "error_code.h"
+#include "match_copy.h"
 
 namespace decompress {
 namespace {
@@ -23,27 +24,6 @@ inline std::uint64_t load64(const unsigned char* p) {
   return v;
 }
 
-// Copies `length` bytes from `distance` back (distance >= 1); may write up
-// to 15 bytes past the end.
-inline void copy_back(unsigned char* out, std::size_t length, std::size_t distance) {
-  const unsigned char* src = out - distance;
-  unsigned char* end = out + length;
-  if (distance >= 16) {
-    do {
-      std::memcpy(out, src, 16);
-      out += 16;
-      src += 16;
-    } while (out < end);
-  } else if (distance >= 8) {
-    do {
-      std::memcpy(out, src, 8);
-      out += 8;
-      src += 8;
-    } while (out < end);
-  } else {
-    while (out < end) *out++ = *src++;
-  }
-}
 
 }  // namespace
 
@@ -217,13 +197,13 @@ int LzwDecoder::decode_chunk() {
       // which is the string just written, repeated one byte further.
       std::uint32_t previous_length = static_cast<std::uint32_t>(previous_seen & kLengthMask);
       length = previous_length + 1;
-      copy_back(dst, length, previous_length);
+      copy_match(dst, length, previous_length);
     } else {
       std::uint64_t s = seen[code];
       length = static_cast<std::uint32_t>(s & kLengthMask);
       std::uint64_t at = s >> kLengthBits;
       if (at >= window_start) {
-        copy_back(dst, length, static_cast<std::size_t>(position - at));
+        copy_match(dst, length, static_cast<std::size_t>(position - at));
       } else {
         unsigned char* p = dst + length - 1;
         unsigned k = code;

@@ -68,8 +68,6 @@ void extend(MakeState& state, target_cell& pattern, target_cell& through,
 
 }  // namespace
 
-std::vector<MetaRule*>& meta_rules_of_line(MakeState& state) { return state.inference.line_rules; }
-
 rule_block* last_rule(MetaRule& rule) {
   rule_block* r = rule.rules;
   while (r && r->next) r = r->next;
@@ -128,7 +126,6 @@ MetaRule* register_meta_rule(MakeState& state, bool double_colon, target_cell& p
   }
 
   if (!(pattern.status & kCellPatternCompiled)) compile_pattern(state, state.inference.matchers, pattern);
-  state.inference.line_rules.push_back(rule);
   return rule;
 }
 

@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "make/pattern_matcher.h"
 #include "make/records.h"
@@ -46,8 +45,6 @@ struct InferenceState {
   std::deque<MetaRule> meta_store;
   std::deque<inference_edge> edge_store;
   PatternMatchers matchers;
-  // The MetaRules the rule line being read registered, for end rule.
-  std::vector<MetaRule*> line_rules;
 
   std::deque<SuffixRule> suffix_store;
   SuffixRule* suffix_rules = nullptr;  // newest first
@@ -68,10 +65,6 @@ struct InferenceState {
 // rule the line's recipe and attributes go to.
 MetaRule* register_meta_rule(MakeState& state, bool double_colon, target_cell& pattern,
                              target_cell* prereq);
-
-// The MetaRules the current line registered; the rule-line parser clears it
-// once the line's rule has ended.
-std::vector<MetaRule*>& meta_rules_of_line(MakeState& state);
 
 // The last rule of a MetaRule's :: chain.
 rule_block* last_rule(MetaRule& rule);

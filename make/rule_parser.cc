@@ -387,7 +387,6 @@ void end_rule(MakeState& state, std::uint16_t group_flag) {
   if (!pending.targets) {
     // Recipe lines after a rule line without targets have nowhere to go.
     pending = PendingRule{};
-    meta_rules_of_line(state).clear();
     return;
   }
   std::uint16_t flags = group_flag | (pending.bang ? kRuleBang : 0);
@@ -432,7 +431,6 @@ void end_rule(MakeState& state, std::uint16_t group_flag) {
   }
   if (listed) state.targets_given = true;
   pending = PendingRule{};
-  meta_rules_of_line(state).clear();
 }
 
 }  // namespace mk

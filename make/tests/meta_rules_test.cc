@@ -22,7 +22,6 @@ struct MetaHarness : Harness {
     p.status |= kCellMeta | kCellRuleTarget;
     MetaRule* m = register_meta_rule(state, double_colon, p, prereq.empty() ? nullptr : &cell(prereq));
     if (m) give_recipe(*last_rule(*m), recipe);
-    state.inference.line_rules.clear();
     return m;
   }
   void give_recipe(rule_block& r, std::initializer_list<std::string> recipe) {

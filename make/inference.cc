@@ -90,14 +90,16 @@ Candidate examine(MakeState& state, const std::string& name, Pass pass) {
   return result;
 }
 
+// `traced` counts the "Added ..." lines of one inference, which decides the
+// ones printed; null adds without tracing.
 void add_fixed_prereqs(MakeState& state, const target_cell& pattern, rule_block& rule,
-                       bool trace_them) {
+                       int* traced) {
   for (prereq_link* link = pattern.fixed_prereqs; link; link = link->next) {
     if (!link->cell) continue;
     prereq_add(state, rule.prereqs, link->cell, false);
-    if (trace_them && state.inference.trace_counter == 0)
-      trace(state, "Added explicit prerequisite from meta-rule [%S]\n", link->cell->name);
-    if (trace_them) ++state.inference.trace_counter;
+    if (!traced) continue;
+    if (*traced == 0) trace(state, "Added explicit prerequisite from meta-rule [%S]\n", link->cell->name);
+    ++*traced;
   }
 }
 
@@ -118,9 +120,8 @@ void consider_removal(MakeState& state, target_cell& cell) {
 void apply(MakeState& state, target_cell& target, rule_block& rule, const inference_edge& edge,
            target_cell* found, const std::string& prereq_name, const std::string& stem,
            target_cell& pattern) {
-  InferenceState& inference = state.inference;
-  inference.trace_counter = 0;
-  add_fixed_prereqs(state, pattern, rule, false);
+  int traced = 0;
+  add_fixed_prereqs(state, pattern, rule, nullptr);
   target.attributes |= pattern.attributes & kInheritedAttributes;
 
   target_cell* x = &target;
@@ -156,14 +157,13 @@ void apply(MakeState& state, target_cell& target, rule_block& rule, const infere
       y->status |= kCellInferred;
       y->attributes |= m->prereq_pattern->attributes & kInheritedAttributes;
       consider_removal(state, *y);
-      if (inference.trace_counter == 0)
-        trace(state, "Added inferred prerequisite %S to %S", y->name, x->name);
-      ++inference.trace_counter;
+      if (traced == 0) trace(state, "Added inferred prerequisite %S to %S", y->name, x->name);
+      ++traced;
     }
     if (y) x = y;
     c = rule_of(state, *x);
-    inference.trace_counter = 0;
-    if (m->prereq_pattern) add_fixed_prereqs(state, *m->prereq_pattern, *c, true);
+    traced = 0;
+    if (m->prereq_pattern) add_fixed_prereqs(state, *m->prereq_pattern, *c, &traced);
   }
   x->attributes |= kAttrPrecious;
 }

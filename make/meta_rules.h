@@ -50,9 +50,6 @@ struct InferenceState {
   SuffixRule* suffix_rules = nullptr;  // newest first
   target_cell* suffixes_cell = nullptr;
 
-  // Which of the "Added ..." trace lines of an inference are printed.
-  int trace_counter = 0;
-
   // Candidate names are also looked up by base name: the newest cell of
   // each file name, extended with the cells created since the last lookup.
   std::unordered_map<std::string, target_cell*> by_base_name;

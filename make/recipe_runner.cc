@@ -30,10 +30,6 @@ void define_automatic(MakeState& state, std::string_view name, std::string_view 
   macro_define(state, name, value, kMacroDefault);
 }
 
-std::string_view path_of(const target_cell& cell) {
-  return cell_path(cell);
-}
-
 // The group file being written by one run of a group recipe.
 struct GroupFile {
   TempFile file;
@@ -219,7 +215,7 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
       name = p->rule->directory;
       name += '/';
     }
-    name += path_of(*p);
+    name += cell_path(*p);
     room += name.size() + 1;
     if (++count > kMaxRecipePrereqs || room >= kPrereqTextRoom) report_fatal(state, "Line too long");
     bool own = link->owner == nullptr || link->owner == &rule.prereqs;
@@ -240,7 +236,7 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
   if ((target.attributes & kAttrLibRuleMember) && library) {
     define_automatic(state, "@", library->name);
   } else {
-    define_automatic(state, "@", path_of(target));
+    define_automatic(state, "@", cell_path(target));
   }
   define_automatic(state, "%", target.name);
   define_automatic(state, "*", rule.stem);

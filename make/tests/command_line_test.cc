@@ -85,8 +85,8 @@ using testing::MakeCommandTest;
 using testing::MakeRun;
 
 const char kUsage[] =
-    "Usage: make [-eEinpqrstuvVx] [-k|-S] [-c dir] [-D macro=value] [-f file] [macro=value ...] "
-    "[target ...]\n";
+    "Usage: make [-eEinpqrstuvVx] [-k|-S] [-c dir] [-D macro=value] [-f file] [-j jobs] "
+    "[macro=value ...] [target ...]\n";
 
 // "= x" is the error "No macro name": make stops unless -k is in force.
 TEST_F(MakeCommandTest, KeepGoingFollowsTheLastOfKAndS) {

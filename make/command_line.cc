@@ -57,10 +57,13 @@ void scan_makeflags(std::string_view makeflags, CommandLine& line) {
     std::string_view word = words[w];
     if (word.substr(0, 2) == "--") {
       // Long options come from job-server parents; only these are read.
+      std::string_view option = word.substr(0, word.find('\n'));
       for (std::string_view name : {"--jobserver-auth=", "--jobserver-fds="}) {
-        if (word.substr(0, name.size()) == name) line.jobserver_auth = word.substr(name.size());
+        if (option.substr(0, name.size()) == name) line.jobserver_auth = option.substr(name.size());
       }
-      continue;
+      if (option.size() == word.size()) continue;
+      // Assignments follow on the next lines of the same word.
+      word.remove_prefix(option.size());
     }
     if (word.find('=') != std::string_view::npos) {
       line.macros.emplace_back(word);
@@ -171,6 +174,8 @@ std::string makeflags_value(const CommandLine& line, std::string_view job_words)
   if (!job_words.empty()) {
     value.push_back(' ');
     value += job_words;
+    // A blank keeps the last job word apart from the first assignment.
+    if (!line.macros.empty()) value.push_back(' ');
   }
   for (const std::string& macro : line.macros) {
     value.push_back('\n');

@@ -279,7 +279,7 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
     if (++count > kMaxRecipePrereqs || room >= kPrereqTextRoom) report_fatal(state, "Line too long");
     bool own = link->owner == nullptr || link->owner == &rule.prereqs;
     if (own && (link->flags & kLinkWithRecipe)) text_join(with_recipe, ' ', name);
-    if (target.time < p->time || (p->status & kCellInferred) ||
+    if (cell_older(target, p->time, p->status & kCellMemberTime) || (p->status & kCellInferred) ||
         ((p->status & kCellRequested) && state.unconditional)) {
       text_join(newer, ' ', name);
     }

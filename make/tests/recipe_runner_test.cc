@@ -41,7 +41,7 @@ class RecipeCommandTest : public MakeCommandTest {
     command += " " + shell_quote(MAKE_PATH) + " >.stdout 2>.stderr </dev/null & pid=$!;" +
                " i=0; while [ ! -f started ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done;" +
                " kill -" + signal + " -- " + (whole_group ? "-" : "") + "$pid; wait $pid; echo $? > .status";
-    std::system(("bash -c " + shell_quote(command)).c_str());
+    test_support::run_program({"bash", "-c", command});
     return read_text(dir / ".status");
   }
   // Names left in the temporary directory.

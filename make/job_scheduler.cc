@@ -123,14 +123,21 @@ void JobScheduler::start_step(Job& job) {
     options.directory = job.directory;
     options.stdout_fd = job.out.fd();
     options.stderr_fd = job.err.fd();
-    bool share_budget = step.recursive && server_;
-    if (share_budget) server_->set_inherited(true);
-    job.pid = rt::spawn_child_on_path(step.argv.front(), step.argv, options);
-    int error = errno;
-    if (share_budget) server_->set_inherited(false);
-    if (job.pid > 0) {
-      job.pidfd = open_pidfd(job.pid);
-      return;
+    std::optional<std::string> overflow = rt::argument_overflow(step.argv, job.environment);
+    std::string why;
+    if (overflow) {
+      why = *overflow;
+    } else {
+      bool share_budget = step.recursive && server_;
+      if (share_budget) server_->set_inherited(true);
+      job.pid = rt::spawn_child_on_path(step.argv.front(), step.argv, options);
+      int error = errno;
+      if (share_budget) server_->set_inherited(false);
+      if (job.pid > 0) {
+        job.pidfd = open_pidfd(job.pid);
+        return;
+      }
+      why = rt::host_error_text(error);
     }
     // As without -j: the message, with make going on, and the status -1.
     std::ostringstream message;
@@ -138,8 +145,7 @@ void JobScheduler::start_step(Job& job) {
     state_.err = &message;
     bool keep_going = state_.keep_going;
     state_.keep_going = true;
-    errno = error;
-    report_error(state_, "%s: %s", step.argv.front(), rt::host_error_text(error));
+    report_error(state_, "%s: %s", step.argv.front(), why);
     state_.keep_going = keep_going;
     state_.err = err;
     job.output.add_err(message.str());

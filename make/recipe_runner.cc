@@ -15,6 +15,7 @@
 #include "make/make_state.h"
 #include "make/targets.h"
 #include "make/text_routines.h"
+#include "runtime/child_process.h"
 #include "runtime/error_text.h"
 #include "runtime/file_system.h"
 
@@ -77,6 +78,7 @@ void echo_line(MakeState& state, Job* job, std::string_view text) {
 }
 
 void add_step(Job& job, std::vector<std::string> argv, bool group, bool ignore, bool recursive) {
+  if (argv.empty()) return;
   if (job.steps.empty() || !job.steps.back().argv.empty()) job.steps.emplace_back();
   JobStep& step = job.steps.back();
   step.argv = std::move(argv);
@@ -141,7 +143,6 @@ int run_lines(MakeState& state, target_cell& target, rule_block& rule) {
     }
     if (diversion.is_open()) continue;
     std::string command = diversion.take_command();
-    if (command.size() > kCommandRoom) report_fatal(state, "Line too long");
 
     if (group) {
       std::string text = rewrite_backslashes(command);
@@ -161,11 +162,8 @@ int run_lines(MakeState& state, target_cell& target, rule_block& rule) {
     if (!state.question && !((attributes | command_flags) & kAttrSilent)) echo_line(state, job, text);
     if (job) {
       bool via_shell = false;
-      std::vector<std::string> argv = command_argv(state, text, false, via_shell);
-      if (!argv.empty()) {
-        add_step(*job, std::move(argv), false, (attributes | command_flags) & kAttrIgnore,
-                 command_recursive);
-      }
+      add_step(*job, command_argv(state, text, false, via_shell),
+               false, (attributes | command_flags) & kAttrIgnore, command_recursive);
       continue;
     }
     int result = run_command(state, text, false);
@@ -213,6 +211,19 @@ int run_lines(MakeState& state, target_cell& target, rule_block& rule) {
 
 }  // namespace
 
+namespace {
+
+// A command that could not be started is reported as an error, but make
+// goes on to report its status as for any failing command.
+void report_not_started(MakeState& state, std::string_view program, std::string_view why) {
+  bool keep_going = state.keep_going;
+  state.keep_going = true;
+  report_error(state, "%s: %s", program, why);
+  state.keep_going = keep_going;
+}
+
+}  // namespace
+
 std::vector<std::string> command_argv(MakeState& state, const std::string& command, bool group,
                                       bool& via_shell) {
   std::vector<std::string> argv;
@@ -224,15 +235,9 @@ std::vector<std::string> command_argv(MakeState& state, const std::string& comma
     for (std::string& word : split_words(group ? state.group_flags : state.shell_flags)) {
       argv.push_back(std::move(word));
     }
-    if (argv.size() + 1 > kMaxArguments) {
-      report_fatal(state, "Too many arguments -- limit %d", static_cast<int>(kMaxArguments));
-    }
     argv.push_back(command);
   } else {
     argv = split_words(command);
-    if (argv.size() > kMaxArguments) {
-      report_fatal(state, "Too many arguments -- limit %d", static_cast<int>(kMaxArguments));
-    }
   }
   return argv;
 }
@@ -242,19 +247,23 @@ int run_command(MakeState& state, const std::string& command, bool group) {
   std::vector<std::string> argv = command_argv(state, command, group, via_shell);
   if (argv.empty()) return 0;
 
+  std::vector<std::string> env = state.environment.as_vector();
+  if (std::optional<std::string> overflow = rt::argument_overflow(argv, env)) {
+    // Named after the command's own program, not the shell that would run it.
+    std::vector<std::string> words = via_shell && !group ? split_words(command) : argv;
+    report_not_started(state, words.empty() ? argv.front() : words.front(), *overflow);
+    return -1;
+  }
   clear_member_time_cache(state);
   state.out->flush();
-  CommandOutcome outcome = state.engine.runner->run(argv, via_shell, state.environment.as_vector());
+  CommandOutcome outcome = state.engine.runner->run(argv, via_shell, env);
   // Control-C goes to the child while it runs; make stops as if it had got
   // the interrupt itself.
   if (outcome.interrupted) record_interrupt(2);
   check_interrupt(state);
   if (!outcome.started) {
-    bool keep_going = state.keep_going;
-    state.keep_going = true;
     errno = outcome.error;
-    report_error(state, "%s: %s", argv.front(), rt::host_error_text(outcome.error));
-    state.keep_going = keep_going;
+    report_not_started(state, argv.front(), rt::host_error_text(outcome.error));
     return -1;
   }
   return outcome.status;
@@ -264,8 +273,6 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
   std::string with_recipe;
   std::string newer;
   std::string all;
-  std::size_t count = 0;
-  std::size_t room = 0;
   for (prereq_link* link = rule.prereqs; link; link = link->next) {
     target_cell* p = link->cell;
     if (!p) continue;
@@ -275,8 +282,6 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
       name += '/';
     }
     name += cell_path(*p);
-    room += name.size() + 1;
-    if (++count > kMaxRecipePrereqs || room >= kPrereqTextRoom) report_fatal(state, "Line too long");
     bool own = link->owner == nullptr || link->owner == &rule.prereqs;
     if (own && (link->flags & kLinkWithRecipe)) text_join(with_recipe, ' ', name);
     if (cell_older(target, p->time, p->status & kCellMemberTime) || (p->status & kCellInferred) ||

@@ -2,6 +2,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,13 @@ struct SpawnOptions {
 // process id, or -1 with errno. The caller waits for it (waitpid).
 pid_t spawn_child_on_path(const std::string& name, const std::vector<std::string>& argv,
                           const SpawnOptions& options);
+
+// Whether the host can start a program with these arguments and this
+// environment: the strings and their pointers within ARG_MAX, and no one
+// string longer than the kernel takes. nullopt when they fit, else what is
+// too long ("argument list too long (N bytes, limit M)").
+std::optional<std::string> argument_overflow(const std::vector<std::string>& argv,
+                                             const std::vector<std::string>& env);
 
 // The process-wide runner.
 ChildRunner& child_runner();

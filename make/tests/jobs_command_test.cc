@@ -1,7 +1,10 @@
 // make -j N: recipes side by side, the job budget shared with nested makes
 // (this make and GNU make), output written whole per job, failures,
 // Control-C and libraries.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -141,6 +144,58 @@ TEST_F(JobsTest, AtMostNJobsRunAtOnceAlsoAcrossNestedMakes) {
     std::string log = read_text(dir / "log");
     EXPECT_EQ(most_at_once(log), 4) << log;
   }
+}
+
+TEST_F(JobsTest, UnderAGnuMakeTheBudgetIsTheParentsOne) {
+  if (!test_support::have_tool("make")) GTEST_SKIP() << "no GNU make";
+  std::string leaves = "s0 s1 s2 s3";
+  write("gnu.mk", "all: a b\na b:\n\t+@$(THIS_MAKE) -f sub.mk\n");
+  write("sub.mk", "all : " + leaves + "\n" + leaves + " :\n\t@sh barrier.sh " + log_path() + " $@ 4\n");
+  test_support::RunOptions options;
+  options.directory = dir;
+  env["THIS_MAKE"] = MAKE_PATH;
+  options.environment = env;
+  test_support::RunResult r = test_support::run_program({"/usr/bin/make", "-s", "-j4", "-f", "gnu.mk"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(most_at_once(read_text(dir / "log")), 4) << read_text(dir / "log");
+}
+
+// A budget handed down through a named fifo: the make runs three jobs at
+// once, and every byte it took is back when it ends, however it ends.
+TEST_F(JobsTest, AJoinedBudgetGetsEveryByteBack) {
+  std::string fifo = (dir / "budget").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  env["MAKEFLAGS"] = " -j3 --jobserver-auth=fifo:" + fifo;
+  std::string leaves = "t0 t1 t2 t3 t4 t5";
+  struct Case {
+    const char* name;
+    std::string failing;  // the rule of a failing leaf, or empty
+    std::vector<std::string> words;
+    int status;
+  } cases[] = {
+      {"all made", "", {}, 0},
+      {"a failure", "t5 :\n\t@false\n", {}, 255},
+      {"a failure under -k", "t5 :\n\t@false\n", {"-k"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::write(held, "++", 2), 2);
+    std::filesystem::remove(dir / "log");
+    std::string rules = c.failing.empty() ? leaves : "t0 t1 t2 t3 t4";
+    write("makefile", "all : " + leaves + "\n" + rules + " :\n\t@sh barrier.sh " + log_path() + " $@ 3\n" +
+                          c.failing);
+    MakeRun r = run(c.words);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.failing.empty()) {
+      EXPECT_EQ(most_at_once(read_text(dir / "log")), 3);
+    }
+    char bytes[8];
+    EXPECT_EQ(::read(held, bytes, sizeof bytes), 2);
+  }
+  ::close(held);
 }
 
 TEST_F(JobsTest, EachJobsOutputAppearsWhole) {

@@ -1,6 +1,8 @@
 #include "runtime/child_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -239,6 +241,37 @@ TEST_F(ChildProcess, IgnoredChildSignalDoesNotLoseTheStatus) {
   ASSERT_EQ(runner.start_child("/bin/sh", {"sh", "-c", "exit 6"}), 0);
   EXPECT_EQ(rt::exit_code_of(runner.child_status()), 6);
   sigaction(SIGCHLD, &old, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpawnChild, StartsInItsDirectoryWithItsStreamsAndIsWaitedForByTheCaller) {
+  rt_test::ScratchDir dir;
+  fs::create_directories(dir / "sub");
+  std::string out_name = dir / "out", err_name = dir / "err";
+  int out = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int err = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "MARK=given"};
+  rt::SpawnOptions options;
+  options.env = &env;
+  options.directory = dir / "sub";
+  options.stdout_fd = out;
+  options.stderr_fd = err;
+  pid_t pid = rt::spawn_child_on_path("sh", {"sh", "-c", "pwd; echo $MARK >&2; exit 4"}, options);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(out);
+  ::close(err);
+  EXPECT_EQ(rt::exit_code_of(rt::status_word(status)), 4);
+  EXPECT_EQ(rt_test::read_file(out_name), fs::canonical(dir / "sub").string() + "\n");
+  EXPECT_EQ(rt_test::read_file(err_name), "given\n");
+
+  errno = 0;
+  EXPECT_EQ(rt::spawn_child_on_path("no-such-program-here", {"x"}, options), -1);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace

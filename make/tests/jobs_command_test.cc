@@ -86,6 +86,16 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
        "left.out right.out : base.out\n\t@sleep 0.1; cat $< > $@; echo $@ >> $@\n"
        "base.out :\n\t@sleep 0.1; echo $@ > $@\n"},
       {"wide with a .SETDIR target", wide},
+      // Each rule of a :: chain sees the file as the one before left it; a
+      // :! recipe runs once per prerequisite, in order; .DEFAULT makes what
+      // has no rule.
+      {":: chain, :! rule and .DEFAULT",
+       "all.out :: one.out\n\t@sleep 0.1; cat $? >> $@\n"
+       "all.out :: two.out\n\t@cat $@ $? > tmp.all; mv tmp.all $@\n"
+       "one.out :! x.in y.in z.in\n\t@sleep 0.05; cat $< >> $@\n"
+       "two.out : dflt.out\n\t@cat $< > $@\n"
+       "x.in y.in z.in :\n\t@echo $@ > $@\n"
+       ".DEFAULT :\n\t@echo default for $@ > $@\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,6 +112,20 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
     }
     EXPECT_EQ(made[0], made[1]);
     EXPECT_FALSE(made[1].empty());
+  }
+}
+
+TEST_F(JobsTest, NoExecuteQuestionAndTouchAreAsWithoutJobs) {
+  write("makefile", "all : a b\n\t@echo all\na b :\n\techo $@ > $@\n\t+@echo always $@\n");
+  for (const char* option : {"-n", "-q", "-t"}) {
+    SCOPED_TRACE(option);
+    MakeRun one = run({option});
+    for (const char* name : {"a", "b"}) std::filesystem::remove(dir / name);
+    MakeRun eight = run({option, "-j8"});
+    for (const char* name : {"a", "b"}) std::filesystem::remove(dir / name);
+    EXPECT_EQ(eight.out, one.out);
+    EXPECT_EQ(eight.err, one.err);
+    EXPECT_EQ(eight.status, one.status);
   }
 }
 

@@ -23,13 +23,13 @@ const char kShellStartup[] =
     "SHELL := /bin/sh\nSHELLFLAGS := -c\nSHELLMETAS := |;&<>$$\n"
     "GROUPSHELL := /bin/sh\nGROUPSUFFIX := .sh\n";
 
-// Appends "+name" to the log, waits (at most two seconds) until n jobs have
+// Appends "+name" to the log, waits (at most five seconds) until n jobs have
 // started, then appends "-name": the log shows how many ran at once.
 const char kBarrier[] =
     "log=$1; n=$3\n"
     "echo \"+$2\" >> \"$log\"\n"
     "i=0\n"
-    "while [ \"$(grep -c '^+' \"$log\")\" -lt \"$n\" ] && [ $i -lt 100 ]; do sleep 0.02; i=$((i+1)); done\n"
+    "while [ \"$(grep -c '^+' \"$log\")\" -lt \"$n\" ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i+1)); done\n"
     "echo \"-$2\" >> \"$log\"\n";
 
 // The most jobs running at once according to a log of +name and -name lines.
@@ -246,7 +246,9 @@ TEST_F(JobsTest, AFailureStopsNewStartsUnlessKeepGoing) {
         ".ERROR :\n\t@echo error target ran\n"
         "all : bad slow after\n\t@echo all made\n"
         "bad :\n\t@echo partial > $@; false\n"
-        "slow :\n\t@sleep 0.5; echo $@ > $@\n"
+        // slow ends well after bad has failed, however loaded the machine.
+        "slow :\n\t@i=0; while [ ! -f bad ] && [ $$i -lt 300 ]; do sleep 0.01; i=$$((i+1)); done; "
+        "sleep 0.3; echo $@ > $@\n"
         "after :\n\t@echo $@ > $@\n");
   struct Case {
     std::vector<std::string> words;

@@ -182,17 +182,20 @@ void MakeDialog::choose(const RadioGroup& group, int index) {
 }
 
 void MakeDialog::restore() {
+  // The remembered choices count only while SaveOptions is on; else every
+  // control starts from its default.
   ProfileSection& section = commandSection();
+  auto stored = [this, &section](const std::string& key) { return saveOptions() ? section.get_integer(key, 0) : 0; };
   auto set = [this](int id, bool on) {
     if (auto* b = qobject_cast<QAbstractButton*>(control(id))) b->setChecked(on);
   };
-  set(section.get_integer("-f", 0) == 1 ? kOtherMakefile : kDefaultMakefile, true);
-  set(kChangeDirectory, section.get_integer("-c", 0) != 0);
+  set(stored("-f") == 1 ? kOtherMakefile : kDefaultMakefile, true);
+  set(kChangeDirectory, stored("-c") != 0);
   for (const CheckOption* c : {&kRuleChecks[0], &kRuleChecks[1], &kExportCheck, &kDisplayChecks[0],
                                &kDisplayChecks[1], &kDisplayChecks[2], &kDisplayChecks[3]})
-    set(c->id, section.get_integer(option_key(c->letter), 0) != 0);
+    set(c->id, stored(option_key(c->letter)) != 0);
   for (const RadioGroup* g : {&kUpdateGroup, &kErrorGroup, &kEnvironmentGroup, &kModelGroup})
-    choose(*g, section.get_integer(g->key, 0));
+    choose(*g, stored(g->key));
   enableFields();
 }
 

@@ -157,7 +157,10 @@ TEST_F(MakeDialogTest, BothTemplatesCarryEveryControlWithItsIdAndText) {
     EXPECT_EQ(label->text(), "Directory:");
     EXPECT_EQ(dynamic_cast<ShadedStatic*>(label) != nullptr, shaded);
     // The shaded controls draw themselves.
-    EXPECT_FALSE(d->grab().isNull());
+    QPixmap look = d->grab();
+    EXPECT_FALSE(look.isNull());
+    if (const char* keep = std::getenv("CMDPANEL_SCREENSHOTS"))
+      look.save(QString("%1/template-%2.png").arg(keep).arg(d->templateId()));
   }
 }
 

@@ -61,25 +61,32 @@ void CommandDialog::message(const QString& text, QMessageBox::Icon icon) {
 
 void CommandDialog::launch() {
   const bool pipe_to_more = pipe_to_more_;
+  try {
+    launchSteps();
+  } catch (const std::bad_alloc&) {
+    message(kOutOfMemory, QMessageBox::Critical);
+  }
+  pipe_to_more_ = pipe_to_more;
+}
+
+void CommandDialog::launchSteps() {
   std::string program = command_;
   std::string arguments;
-  auto end = [&] { pipe_to_more_ = pipe_to_more; };
-  if (prepare() == -1) return end();
+  if (prepare() == -1) return;
   switch (build(program, arguments)) {
     case BuildResult::too_long:
       message(kCommandLineTooLong, QMessageBox::Warning);
-      return end();
+      return;
     case BuildResult::stopped:
-      return end();
+      return;
     case BuildResult::ready:
       break;
   }
-  if (finish() == -1) return end();
+  if (finish() == -1) return;
   if (close_mode_ != -1) {
     if (save_options_) ini_.save();
-    if (!run(program, arguments)) return end();
+    if (!run(program, arguments)) return;
   }
-  end();
   if (close_style_ == 1) showMinimized();
   if (close_style_ == 2) done(QDialog::Accepted);
 }

@@ -20,6 +20,7 @@ constexpr int kLaunch = 1, kCancel = 2, kAbout = 11, kHelp = 12;
 }
 
 inline constexpr const char* kCommandLineTooLong = "Command line too long";
+inline constexpr const char* kOutOfMemory = "Out of memory";
 
 class CommandDialog : public QDialog {
  public:
@@ -30,6 +31,8 @@ class CommandDialog : public QDialog {
   // notifications of controls above id 32, and the restore step.
   void setUp();
 
+  // The launch sequence ("Launch!"); pipe-to-more is as before afterwards,
+  // whatever the steps did with it.
   void launch();
   void about();
   void help();
@@ -62,6 +65,7 @@ class CommandDialog : public QDialog {
   ProfileSection& commandSection() { return command_section_; }
 
  private:
+  void launchSteps();
   bool run(const std::string& program, const std::string& arguments);
 
   PanelContext& ctx_;

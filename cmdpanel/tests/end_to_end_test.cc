@@ -27,7 +27,7 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xterm", "ksh", "xdotool"}) {
-      if (!test_support::have_tool(tool)) GTEST_SKIP() << tool << " is not installed (scripts/install-deps)";
+      ASSERT_TRUE(test_support::have_tool(tool)) << tool << " is not installed: run scripts/install-deps";
     }
     // A product root with the make of this build and the start-up file.
     std::filesystem::create_directories(dir_ / "root/bin");

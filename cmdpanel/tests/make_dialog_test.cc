@@ -375,6 +375,27 @@ TEST_F(MakeDialogTest, PipeToMoreAndTheRecordsWords) {
   }
 }
 
+// A dialog whose memory runs out during the launch.
+class StarvedDialog : public MakeDialog {
+ public:
+  using MakeDialog::MakeDialog;
+
+ protected:
+  int prepare() override { throw std::bad_alloc(); }
+};
+
+TEST_F(MakeDialogTest, RunningOutOfMemoryEndsTheLaunchWithItsMessage) {
+  CommandRecord record;
+  record.template_id = kMakeTemplate;
+  StarvedDialog d(ctx_, "make", record, kMakeTemplate);
+  d.setUp();
+  d.launch();
+  ASSERT_EQ(watcher_.messages().size(), 1u);
+  EXPECT_EQ(watcher_.messages()[0].text, kOutOfMemory);
+  EXPECT_EQ(watcher_.messages()[0].icon, QMessageBox::Critical);
+  EXPECT_TRUE(started_.empty());
+}
+
 TEST_F(MakeDialogTest, AboutBoxShowsTheIconAndLeadsToSupport) {
   std::vector<QString> shown;
   watcher_.setHandler([&shown](QDialog* box) {

@@ -373,6 +373,18 @@ TEST_F(MakeDialogTest, PipeToMoreAndTheRecordsWords) {
     EXPECT_EQ(test_support::read_file(dir_ / "tmp/cpn1.ksh"), std::string("makeq  -S ") + row.script_tail);
     std::filesystem::remove(dir_ / "tmp/cpn1.ksh");
   }
+  // Below -1 the program is started itself, with no script and no terminal.
+  SetUp();
+  CommandRecord direct;
+  direct.template_id = kMakeTemplate;
+  direct.close_mode = -2;
+  auto d = create_dialog(ctx_, "make", direct, false);
+  ASSERT_TRUE(d);
+  type(*d, kTargets, "all \"two words\"");  // split as a Windows command line is
+  d->launch();
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0].argv, (std::vector<std::string>{"makeq", "-S", "all", "two words"}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
 }
 
 // A dialog whose memory runs out during the launch.

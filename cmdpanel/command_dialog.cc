@@ -100,7 +100,7 @@ bool CommandDialog::run(const std::string& program, const std::string& arguments
   request.close_mode = close_mode_;
   request.title = windowTitle().toStdString();
   request.command = command_;
-  RunOutcome outcome = run_command(request, ctx_, settings_);
+  RunOutcome outcome = run_command(request, show_mode_, ctx_, settings_);
   ini_.save();
   if (outcome == RunOutcome::started) return true;
   message(kCannotExecute, QMessageBox::Critical);

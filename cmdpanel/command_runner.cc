@@ -27,7 +27,7 @@ std::optional<PifFile> read_pif(const std::filesystem::path& name) {
 
 std::string window_path(const PanelContext& ctx) { return ctx.program_dir.string() + ":" + host_path(); }
 
-RunOutcome run_command(const ScriptRequest& request, PanelContext& ctx, ProfileSection& settings) {
+RunOutcome run_command(const ScriptRequest& request, int show_mode, PanelContext& ctx, ProfileSection& settings) {
   if (request.close_mode < -1) {
     std::vector<std::string> argv{request.program};
     for (const QString& word : QProcess::splitCommand(QString::fromStdString(request.arguments)))
@@ -39,7 +39,8 @@ RunOutcome run_command(const ScriptRequest& request, PanelContext& ctx, ProfileS
   if (!script) return RunOutcome::cannot_execute;
   auto pif = read_pif(ctx.program_dir / (request.shell_mode ? kShellPif : kCommandComPif));
   if (!pif) return RunOutcome::cannot_execute;
-  auto argv = terminal_command(*pif, request.title, shell_parameters(request.shell_mode, *script), host_path());
+  auto argv = terminal_command(*pif, request.title, shell_parameters(request.shell_mode, *script), host_path(),
+                               show_mode);
   if (!argv) return RunOutcome::cannot_execute;
   return ctx.start_program(*argv, window_path(ctx)) ? RunOutcome::started : RunOutcome::cannot_execute;
 }

@@ -13,9 +13,10 @@ enum class RunOutcome { started, cannot_execute };
 
 inline constexpr const char* kCannotExecute = "Cannot execute command";
 
-// `settings` is the [cmdpanel] section (TempNum). A close mode below -1
-// starts the program itself with the argument text, without a script.
-RunOutcome run_command(const ScriptRequest& request, PanelContext& ctx, ProfileSection& settings);
+// `settings` is the [cmdpanel] section (TempNum); `show_mode` that of the
+// command record. A close mode below -1 starts the program itself with the
+// argument text, without a script.
+RunOutcome run_command(const ScriptRequest& request, int show_mode, PanelContext& ctx, ProfileSection& settings);
 
 // The PATH of the window: the program's directory (for the pager) first.
 std::string window_path(const PanelContext& ctx);

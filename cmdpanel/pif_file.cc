@@ -32,10 +32,13 @@ std::optional<PifFile> parse_pif(std::string_view text) {
     else if (key == "title") pif.title_option = value;
     else if (key == "execute") pif.execute_option = value;
     else if (key == "shell") pif.shell = value;
+    else if (key == "minimized") pif.minimized_option = value;
   }
   if (pif.terminal.empty() || pif.shell.empty()) return std::nullopt;
   return pif;
 }
+
+bool minimized_show_mode(int show_mode) { return show_mode == 2 || show_mode == 6 || show_mode == 7; }
 
 std::optional<std::string> find_program(const std::string& name, const std::string& path) {
   if (name.find('/') != std::string::npos) return executable_file(name) ? std::optional(name) : std::nullopt;
@@ -53,12 +56,13 @@ std::optional<std::string> find_program(const std::string& name, const std::stri
 
 std::optional<std::vector<std::string>> terminal_command(const PifFile& pif, const std::string& title,
                                                          const std::vector<std::string>& shell_parameters,
-                                                         const std::string& path) {
+                                                         const std::string& path, int show_mode) {
   auto terminal = find_program(pif.terminal, path);
   auto shell = find_program(pif.shell, path);
   if (!terminal || !shell) return std::nullopt;
   std::vector<std::string> argv{*terminal};
   if (!pif.title_option.empty()) argv.insert(argv.end(), {pif.title_option, title});
+  if (minimized_show_mode(show_mode) && !pif.minimized_option.empty()) argv.push_back(pif.minimized_option);
   if (!pif.execute_option.empty()) argv.push_back(pif.execute_option);
   argv.push_back(*shell);
   argv.insert(argv.end(), shell_parameters.begin(), shell_parameters.end());

@@ -25,6 +25,7 @@ TEST(PifFile, ReadsItsKeysAndNeedsATerminalAndAShell) {
   EXPECT_EQ(pif->title_option, "-T");
   EXPECT_EQ(pif->execute_option, "-e");
   EXPECT_EQ(pif->shell, "ksh");
+  EXPECT_EQ(pif->minimized_option, "");
   EXPECT_FALSE(parse_pif("terminal=xterm\n"));
   EXPECT_FALSE(parse_pif("shell=ksh\n"));
   EXPECT_FALSE(parse_pif("\x7f" "ELF binary junk"));
@@ -38,6 +39,7 @@ TEST(PifFile, InstalledFilesNameXtermWithKshAndACommandComInterpreter) {
   EXPECT_EQ(ksh->terminal, "xterm");
   EXPECT_EQ(ksh->shell, "ksh");
   EXPECT_EQ(com->shell, "command.com");
+  EXPECT_EQ(ksh->minimized_option, "-iconic");
 }
 
 TEST(PifFile, ProgramsAreFoundOnThePath) {
@@ -56,13 +58,17 @@ TEST(PifFile, TerminalCommandRunsTheShellWithItsParametersUnderTheTitle) {
   ScratchDir bin("bin");
   std::string term = executable(bin, "term");
   std::string sh = executable(bin, "sh");
-  PifFile pif{"term", "-T", "-e", "sh"};
+  PifFile pif{"term", "-T", "-e", "sh", "-iconic"};
   EXPECT_EQ(terminal_command(pif, "VLM Make", {"-c", ". ./cpn1.ksh"}, bin.str()),
             (std::vector<std::string>{term, "-T", "VLM Make", "-e", sh, "-c", ". ./cpn1.ksh"}));
-  PifFile bare{"term", "", "", "sh"};
+  for (int minimized : {2, 6, 7}) {
+    EXPECT_EQ(terminal_command(pif, "t", {}, bin.str(), minimized),
+              (std::vector<std::string>{term, "-T", "t", "-iconic", "-e", sh}));
+  }
+  PifFile bare{"term", "", "", "sh", ""};
   EXPECT_EQ(terminal_command(bare, "t", {"x"}, bin.str()), (std::vector<std::string>{term, sh, "x"}));
-  EXPECT_EQ(terminal_command(PifFile{"term", "-T", "-e", "ksh-missing"}, "t", {}, bin.str()), std::nullopt);
-  EXPECT_EQ(terminal_command(PifFile{"term-missing", "-T", "-e", "sh"}, "t", {}, bin.str()), std::nullopt);
+  EXPECT_EQ(terminal_command(PifFile{"term", "-T", "-e", "ksh-missing", ""}, "t", {}, bin.str()), std::nullopt);
+  EXPECT_EQ(terminal_command(PifFile{"term-missing", "-T", "-e", "sh", ""}, "t", {}, bin.str()), std::nullopt);
 }
 
 }  // namespace

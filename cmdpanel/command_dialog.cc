@@ -1,8 +1,6 @@
 #include "cmdpanel/command_dialog.h"
 
 #include <QAbstractButton>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QUrl>
 #include <cstdlib>
 

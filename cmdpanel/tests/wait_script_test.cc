@@ -46,6 +46,23 @@ TEST(WaitScript, TextForEachShellCloseModeAndPager) {
   EXPECT_EQ(wait_script_text(quote), "makeq 2>&1 |more -P 'it'\\''s'\n");
 }
 
+TEST(WaitScript, KshWaitsAfterFailureOnlyUnderCloseMode1) {
+  ASSERT_TRUE(test_support::have_tool("ksh")) << "ksh is not installed: run scripts/install-deps";
+  ScratchDir dir("ksh");
+  struct {
+    const char* program;
+    int close_mode;
+    const char* read;  // what the script's read took from the input
+  } rows[] = {{"false", 1, "typed"}, {"true", 1, ""}, {"true", 0, "typed"}, {"false", 2, ""}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.program << " under close mode " << row.close_mode);
+    dir.write("cpn1.ksh", wait_script_text({true, row.program, "", false, row.close_mode, "VLM Make", "make"}));
+    auto r = test_support::run_program({"ksh", "-c", ". ./cpn1.ksh; echo \"read=$cpn\""}, {dir.path(), {}, "typed\n", 10});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("read=") + row.read + "\n");
+  }
+}
+
 TEST(WaitScript, DirectoryAndShellParameters) {
   EXPECT_EQ(script_directory(nullptr), "./");
   EXPECT_EQ(script_directory(""), "./");

@@ -59,9 +59,9 @@ class EndToEnd : public ::testing::TestWithParam<bool> {
   test_support::RunResult x(const std::vector<std::string>& argv, int timeout = 10) {
     return test_support::run_program(argv, {{}, env_, "", timeout});
   }
-  // The first window whose name or class matches, or "".
+  // The first mapped window whose name or class matches, or "".
   std::string window(const std::string& how, const std::string& pattern) {
-    auto r = x({"xdotool", "search", how, pattern});
+    auto r = x({"xdotool", "search", "--onlyvisible", how, pattern});
     return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : "";
   }
   void keys(const std::string& window_id, std::initializer_list<std::vector<std::string>> steps) {

@@ -1,0 +1,52 @@
+// The manual pages render without a warning and man shows them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testsupport/test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// The pages the product installs.
+const char* const kPages[] = {"make.1",     "chgscan.1",    "unshrink.1",     "unshrinkout.1",
+                              "symrestore.1", "prodinfo.1", "install.1",      "install.cfg.5",
+                              "install-script.5", "install-list.5", "cmdpanel.1"};
+
+class ManualPage : public ::testing::TestWithParam<const char*> {
+ protected:
+  fs::path page() const { return fs::path(DOC_DIR) / "man" / GetParam(); }
+};
+
+TEST_P(ManualPage, RendersWithoutAWarning) {
+  ASSERT_TRUE(fs::exists(page())) << page();
+  test_support::RunResult run =
+      test_support::run_program({"groff", "-man", "-ww", "-Tutf8", "-z", page().string()});
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("", run.err);
+}
+
+TEST_P(ManualPage, ManShowsItUnderItsName) {
+  test_support::RunOptions options;
+  options.environment = std::map<std::string, std::string>{
+      {"PATH", "/usr/bin:/bin"}, {"MANPAGER", "cat"}, {"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}, {"HOME", "/tmp"}};
+  test_support::RunResult run = test_support::run_program({"man", "-l", page().string()}, options);
+  ASSERT_EQ(0, run.status) << run.err;
+  // The title line names the page, its section, and the NAME section follows.
+  std::string name = fs::path(GetParam()).stem().string();
+  std::string section = fs::path(GetParam()).extension().string().substr(1);
+  std::string title = name + "(" + section + ")";
+  for (char& c : title) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(0u, run.out.find(title)) << run.out.substr(0, 200);
+  EXPECT_NE(std::string::npos, run.out.find("NAME\n       " + name)) << run.out.substr(0, 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::ValuesIn(kPages),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace

@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 struct Documented {
   std::string test_name;
   Example example;
+  std::string error;  // why the source's examples could not be read
 };
 
 std::string test_name(const fs::path& file, const std::string& name) {
@@ -34,9 +35,14 @@ std::vector<Documented> all_examples() {
   std::vector<Documented> list;
   for (const fs::path& source : sources) {
     std::string text = test_support::read_file(source);
-    std::vector<Example> found = source.extension() == ".md" ? from_markdown(text, source.filename().string())
-                                                              : from_roff(text, source.filename().string());
-    for (Example& example : found) list.push_back({test_name(source, example.name), example});
+    try {
+      std::vector<Example> found = source.extension() == ".md" ? from_markdown(text, source.filename().string())
+                                                                : from_roff(text, source.filename().string());
+      for (Example& example : found) list.push_back({test_name(source, example.name), example, ""});
+    } catch (const std::runtime_error& error) {
+      // A broken marker fails a test of its own instead of the whole program.
+      list.push_back({test_name(source, "markers"), Example{}, error.what()});
+    }
   }
   return list;
 }
@@ -52,6 +58,7 @@ void PrintTo(const Documented& documented, std::ostream* out) { *out << document
 class DocumentedExample : public ::testing::TestWithParam<Documented> {};
 
 TEST_P(DocumentedExample, PrintsWhatTheTextSays) {
+  ASSERT_EQ("", GetParam().error);
   const Example& example = GetParam().example;
   if (auto why = product_root().missing(example.needs)) GTEST_SKIP() << example.source << ": " << *why;
   std::vector<CommandResult> results = run_example(example, product_root());

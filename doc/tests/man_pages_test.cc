@@ -9,9 +9,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The pages the product installs.
-const char* const kPages[] = {"make.1",     "chgscan.1",    "unshrink.1",     "unshrinkout.1",
-                              "symrestore.1", "prodinfo.1", "install.1",      "install.cfg.5",
-                              "install-script.5", "install-list.5", "cmdpanel.1"};
+// (unshrinkout.1 is installed as a link to unshrink.1.)
+const char* const kPages[] = {"make.1",     "chgscan.1",     "unshrink.1",       "symrestore.1",
+                              "prodinfo.1", "install.1",     "install.cfg.5",    "install-script.5",
+                              "install-list.5", "cmdpanel.1"};
 
 class ManualPage : public ::testing::TestWithParam<const char*> {
  protected:

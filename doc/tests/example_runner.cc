@@ -62,6 +62,11 @@ std::optional<std::string> ProductRoot::missing(const std::vector<std::string>& 
       // of a library made by $(AR) $(ARFLAGS) is dated 0.
       if (test_support::read_file(path() / "etc" / "startup.mk").find("rcsU") == std::string::npos)
         return "the start-up file does not ask ar for member dates (ARFLAGS rcsU) yet";
+    } else if (need == "install-session") {
+      // The installer works only at its screens: these examples need a person
+      // (or a terminal driver) to answer its boxes.
+      if (!has_program("install")) return "install is not built yet";
+      return "the installer's examples need its screens answered; no terminal driver runs them yet";
     } else if (need == "install" || need == "cmdpanel") {
       if (!has_program(need)) return need + " is not built yet";
     } else if (!test_support::have_tool(need)) {

@@ -50,4 +50,24 @@ INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::ValuesIn(kPages),
                            return name;
                          });
 
+// cmake --install lays the pages out beside the programs, where man finds
+// them through PATH, so the product's make page wins over the system's.
+TEST(InstalledPages, ManFindsThemBesideTheProductsPrograms) {
+  test_support::ScratchDir root("doc-install");
+  test_support::RunResult install =
+      test_support::run_program({CMAKE_PROGRAM, "--install", BUILD_DIR, "--prefix", root.str()});
+  ASSERT_EQ(0, install.status) << install.err;
+  test_support::RunOptions options;
+  options.environment = std::map<std::string, std::string>{
+      {"PATH", root.str() + "/bin:/usr/bin:/bin"}, {"HOME", root.str()}, {"LC_ALL", "C"}};
+  for (const char* page : kPages) {
+    fs::path name(page);
+    std::string section = name.extension().string().substr(1);
+    test_support::RunResult where =
+        test_support::run_program({"man", "-w", section, name.stem().string()}, options);
+    EXPECT_EQ(root.str() + "/share/man/man" + section + "/" + page + "\n", where.out) << where.err;
+  }
+  EXPECT_EQ("unshrink.1", fs::read_symlink(root.path() / "share/man/man1/unshrinkout.1").string());
+}
+
 }  // namespace

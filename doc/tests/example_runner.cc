@@ -57,11 +57,6 @@ std::optional<std::string> ProductRoot::missing(const std::vector<std::string>& 
       test_support::RunResult probe =
           test_support::run_program({(path() / "bin" / "make").string(), "-j", "2", "-r", "-f", "/dev/null"});
       if (probe.status == 2) return "make -j is not built yet";
-    } else if (need == "member-dates") {
-      // Until the start-up file asks ar for real member dates, every member
-      // of a library made by $(AR) $(ARFLAGS) is dated 0.
-      if (test_support::read_file(path() / "etc" / "startup.mk").find("rcsU") == std::string::npos)
-        return "the start-up file does not ask ar for member dates (ARFLAGS rcsU) yet";
     } else if (need == "install-session") {
       // The installer works only at its screens: these examples need a person
       // (or a terminal driver) to answer its boxes.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 
 #include "testsupport/test_support.h"
 
@@ -49,6 +51,40 @@ INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::ValuesIn(kPages),
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// The option letters a program's usage line names (it prints the line when
+// given a letter it does not know).
+std::set<char> usage_letters(const std::string& program) {
+  test_support::RunResult run = test_support::run_program({(fs::path(BIN_DIR) / program).string(), "-Z"});
+  std::string text = run.err + run.out;
+  std::size_t usage = text.find("Usage:");
+  if (usage == std::string::npos) return {};
+  std::string line = text.substr(usage, text.find('\n', usage) - usage);
+  std::set<char> letters;
+  static const std::regex option("(^|[\\[| ])-([A-Za-z]+)");
+  for (std::sregex_iterator it(line.begin(), line.end(), option), end; it != end; ++it)
+    for (char letter : (*it)[2].str()) letters.insert(letter);
+  return letters;
+}
+
+// Every option a program accepts has an entry in its page (.B, .BI or .BR
+// with the option first), so the reference cannot fall behind the program.
+TEST(OptionsOfThePages, EveryLetterOfTheUsageLineHasAnEntry) {
+  const struct {
+    const char* program;
+    const char* page;
+  } programs[] = {{"make", "make.1"}, {"chgscan", "chgscan.1"}, {"unshrink", "unshrink.1"}, {"install", "install.1"}};
+  for (const auto& p : programs) {
+    if (!fs::exists(fs::path(BIN_DIR) / p.program)) continue;  // not built yet
+    std::set<char> letters = usage_letters(p.program);
+    EXPECT_FALSE(letters.empty()) << p.program << " printed no usage line";
+    std::string page = test_support::read_file(fs::path(DOC_DIR) / "man" / p.page);
+    for (char letter : letters) {
+      std::regex entry(std::string("(^|\\n)\\.B[IR]? \\\\-") + letter + "( |\\n)");
+      EXPECT_TRUE(std::regex_search(page, entry)) << p.page << " has no entry for -" << letter;
+    }
+  }
+}
 
 // cmake --install lays the pages out beside the programs, where man finds
 // them through PATH, so the product's make page wins over the system's.

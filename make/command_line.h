@@ -11,7 +11,7 @@
 namespace mk {
 
 constexpr const char* kUsageFormat =
-    "Usage: %s [-eEinpqrstuvVx] [-k|-S] [-c dir] [-D macro=value] [-f file] [-j jobs] "
+    "Usage: %s [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "
     "[macro=value ...] [target ...]\n";
 
 // An option that acts while the command line is still being read.

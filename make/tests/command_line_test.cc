@@ -119,7 +119,7 @@ using testing::MakeCommandTest;
 using testing::MakeRun;
 
 const char kUsage[] =
-    "Usage: make [-eEinpqrstuvVx] [-k|-S] [-c dir] [-D macro=value] [-f file] [-j jobs] "
+    "Usage: make [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "
     "[macro=value ...] [target ...]\n";
 
 // "= x" is the error "No macro name": make stops unless -k is in force.

@@ -371,7 +371,7 @@ TEST_F(JobsTest, TheJobCountAndServerReachChildMakes) {
 
 TEST_F(JobsTest, JobCountMustBeANumber) {
   const std::string usage =
-      "Usage: make [-eEinpqrstuvVx] [-k|-S] [-c dir] [-D macro=value] [-f file] [-j jobs] "
+      "Usage: make [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "
       "[macro=value ...] [target ...]\n";
   write("makefile", "all :\n\t@echo made\n");
   struct Case {

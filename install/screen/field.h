@@ -72,6 +72,7 @@ struct Field {
   int cursor = 0;
   bool fresh = false;  // no key handled since the cursor came in
   bool gap = false;    // Insert opened a gap at the cursor
+  bool active = false; // the cursor is in the field (set on entering)
 };
 
 bool is_radio(FieldKind kind);

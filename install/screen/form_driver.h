@@ -14,12 +14,14 @@ class Window;
 // last key.
 int drive_form(Window& window, Ring& ring, int& current);
 
-// The editing of an input field: enter() when the cursor comes in, edit()
-// for a key (true when the field took it), leave() when the cursor goes or
-// the loop ends on it (copies the text without trailing blanks into the
-// bound buffer).
+// The editing of an input field: enter_input when the cursor comes in,
+// edit_input for a key (true when the field took it), leave_input when the
+// cursor goes (copies the text without trailing blanks into the bound
+// buffer).
 void enter_input(Field& field);
 bool edit_input(Field& field, int key);
 void leave_input(Field& field);
+// The copy into the bound buffer alone, for a loop that ends on the field.
+void store_input(Field& field);
 
 }  // namespace screen

@@ -1,8 +1,8 @@
 #pragma once
 // Key codes of the installer's screen: ordinary keys give their character
-// code, keys with an extended code give 256 plus the PC scan code. Curses
-// keypad codes are turned into these through a table, so box code only ever
-// sees these values.
+// code, keys with an extended code give 256 plus the PC scan code. The
+// terminal's keypad keys are turned into these through a table, so box
+// code only ever sees these values.
 #include <cstdint>
 
 namespace screen {
@@ -53,9 +53,5 @@ bool is_choice_key(int key);
 // The extended code of Alt with an ASCII letter or digit (the letter in
 // either case), or 0 when that combination has none.
 int alt_key(int c);
-
-// Translates a curses keypad code (KEY_UP and so on) to the PC code, or
-// returns kKeyNone for a code the table does not know.
-int translate_keypad(int curses_code);
 
 }  // namespace screen

@@ -57,6 +57,9 @@ class Grid {
   std::vector<Cell> cells_;
 };
 
+// The grid as text, one line per row, trailing blanks dropped.
+std::string grid_text(const Grid& grid);
+
 // What the screen needs from a terminal.
 class Backend {
  public:

@@ -1,6 +1,5 @@
 #include "install/screen/keys.h"
 
-#include <cwctype>
 
 namespace screen {
 
@@ -14,12 +13,12 @@ constexpr int kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23,
 }  // namespace
 
 char32_t printable_char(int key) {
-  if (key >= kKeyWideBase) {
-    char32_t c = static_cast<char32_t>(key - kKeyWideBase);
-    return std::iswprint(static_cast<wint_t>(c)) ? c : 0;
-  }
-  if ((key >= 0x20 && key < 0x7F) || (key >= 0xA0 && key < 0x100)) return static_cast<char32_t>(key);
-  return 0;
+  // Decided without the locale: everything but the C0 and C1 controls,
+  // Delete and what is no character at all.
+  char32_t c = static_cast<char32_t>(key >= kKeyWideBase ? key - kKeyWideBase : key);
+  if (key >= 0x100 && key < kKeyWideBase) return 0;  // an extended key
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return c;
 }
 
 bool is_white_key(int key) {

@@ -1,7 +1,5 @@
 #include "install/screen/curses_backend.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -114,15 +112,14 @@ StartResult start_terminal() {
     result.error = unknown_terminal(term);
     return result;
   }
-  if (!isatty(STDIN_FILENO)) {
-    result.error = "Standard input is not a terminal.";
-    return result;
-  }
   try {
     std::unique_ptr<curses_terminal::Terminal> terminal;
     switch (curses_terminal::Terminal::open(term, terminal)) {
       case curses_terminal::Start::unknown_terminal:
         result.error = unknown_terminal(term);
+        return result;
+      case curses_terminal::Start::no_terminal:
+        result.error = "Standard input is not a terminal.";
         return result;
       case curses_terminal::Start::no_memory:
         result.error = "Failed to allocate required memory.";

@@ -88,6 +88,9 @@ Start Terminal::open(const char* term, std::unique_ptr<Terminal>& out) {
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) return Start::unknown_terminal;
   del_curterm(cur_term);
+  // Keys come from standard input; without a terminal there, no key could
+  // ever be read.
+  if (!isatty(STDIN_FILENO)) return Start::no_terminal;
   SCREEN* screen = newterm(term, stdout, stdin);
   if (screen == nullptr) return Start::no_memory;
   set_term(screen);

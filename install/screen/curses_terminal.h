@@ -24,7 +24,7 @@ struct Event {
   int code = 0;  // the curses code of a keypad key
 };
 
-enum class Start { ok, unknown_terminal, no_memory };
+enum class Start { ok, unknown_terminal, no_terminal, no_memory };
 
 class Terminal {
  public:

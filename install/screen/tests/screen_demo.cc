@@ -4,7 +4,7 @@
 //   alert STYLE TEXT TIME        yesno STYLE TEXT PRESELECT
 //   question STYLE TEXT ANSWER WIDTH
 //   form STYLE MARKUP PRESELECT [ITEM ...]   (s=TEXT, n=NUMBER or -)
-//   close   wait   title   messages COUNT   size
+//   close   wait   title   messages COUNT   size   child COMMAND
 // In texts, "\n" stands for a line feed and "\t" for a tab.
 #include <cstdint>
 #include <cstdlib>
@@ -120,6 +120,14 @@ std::string run(screen::Screen& screen, const Words& words) {
   if (command == "wait") return "wait: " + std::to_string(screen.read_key());
   if (command == "title") return run_title(screen);
   if (command == "messages") return run_messages(screen, number(words, 1));
+  if (command == "child") {
+    // A child program that writes on the terminal, as the installer's
+    // system block and pager do.
+    screen.suspend();
+    int status = std::system(word(words, 1).c_str());
+    screen.resume();
+    return "child: " + std::to_string(status);
+  }
   if (command == "size") return "size: " + std::to_string(screen.lines()) + "x" + std::to_string(screen.columns());
   return "unknown command: " + command;
 }

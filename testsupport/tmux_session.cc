@@ -78,7 +78,10 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
 
 void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-t", "test", "-l", text}); }
 
-std::string TmuxSession::capture() const { return tmux({"capture-pane", "-p", "-t", "test"}); }
+std::string TmuxSession::capture(bool with_attributes) const {
+  if (with_attributes) return tmux({"capture-pane", "-p", "-e", "-t", "test"});
+  return tmux({"capture-pane", "-p", "-t", "test"});
+}
 
 bool TmuxSession::wait_for(const std::string& text, double timeout_seconds) const {
   return poll_until(timeout_seconds, [&] { return capture().find(text) != std::string::npos; });

@@ -29,8 +29,9 @@ class TmuxSession {
   // Text typed as it stands.
   void type(const std::string& text);
 
-  // The visible screen, one line per row, trailing blanks dropped.
-  std::string capture() const;
+  // The visible screen, one line per row, trailing blanks dropped; with
+  // attributes, the colours and attributes as escape sequences too.
+  std::string capture(bool with_attributes = false) const;
   // Polls the screen until it contains (or, for wait_gone, no longer
   // contains) the text; false when the time ran out.
   bool wait_for(const std::string& text, double timeout_seconds = 10) const;

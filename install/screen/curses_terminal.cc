@@ -83,8 +83,10 @@ struct Terminal::Handle {
 Start Terminal::open(const char* term, std::unique_ptr<Terminal>& out) {
   // Wide characters need the user's locale before curses starts.
   std::setlocale(LC_ALL, "");
-  // The size is the terminal's; the caller applies LINES and COLUMNS.
+  // The size is the terminal's as the system reports it (not the terminal
+  // description's); the caller applies LINES and COLUMNS.
   use_env(FALSE);
+  use_tioctl(TRUE);
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) return Start::unknown_terminal;
   del_curterm(cur_term);

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <term.h>
 #include <unistd.h>
 // Terminfo capability macros that would hide the member functions.
@@ -72,6 +73,13 @@ attr_t monochrome(std::uint8_t attr) {
   if ((attr & 0x70) != 0) result |= A_REVERSE;
   if (attr == kInputAttr) result |= A_UNDERLINE;
   return result;
+}
+
+// A hung-up or closed input shows in poll.
+bool input_closed() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, 0) < 0) return errno != EINTR;
+  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }  // namespace
@@ -199,7 +207,11 @@ Event Terminal::next(int timeout_ms) {
   int kind = wget_wch(stdscr, &ch);
   wtimeout(stdscr, -1);
   if (kind == ERR) {
-    event.kind = timeout_ms >= 0 ? Event::timed_out : errno == EINTR ? Event::interrupted : Event::closed;
+    // After an interrupted read curses fails once more without a reason.
+    event.kind = timeout_ms >= 0    ? Event::timed_out
+                 : errno == EINTR   ? Event::interrupted
+                 : input_closed()   ? Event::closed
+                                    : Event::failed;
   } else if (kind == KEY_CODE_YES) {
     event.kind = Event::keypad;
     event.pad = pad_of(static_cast<int>(ch));

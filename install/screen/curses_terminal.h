@@ -18,7 +18,7 @@ enum class Pad {
 };
 
 struct Event {
-  enum Kind { character, keypad, timed_out, interrupted, closed } kind = closed;
+  enum Kind { character, keypad, timed_out, interrupted, failed, closed } kind = closed;
   char32_t ch = 0;
   Pad pad = Pad::Unknown;
   int code = 0;  // the curses code of a keypad key

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <list>
 
+#include <signal.h>
+
 namespace screen_demo {
 
 namespace {
@@ -93,6 +95,24 @@ std::string run_messages(screen::Screen& screen, int count) {
   return "messages: " + std::to_string(count);
 }
 
+void note_interrupt(int) {}
+
+// Control-C while a box waits: the handler only interrupts the wait, and
+// the screen's hook asks the question outside the handler.
+std::string run_interrupted(screen::Screen& screen, const Words& words) {
+  struct sigaction action {};
+  action.sa_handler = note_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  std::string answers;
+  screen.on_interrupt = [&] {
+    answers += " " + std::to_string(screen::yesno(screen, 0, "~!INTERRUPT~!\nDo you want to exit?\n", 0));
+  };
+  int result = screen::yesno(screen, number(words, 1), word(words, 2), number(words, 3));
+  screen.on_interrupt = nullptr;
+  return "interrupted:" + answers + " yesno: " + std::to_string(result);
+}
+
 }  // namespace
 
 std::string run(screen::Screen& screen, const Words& words) {
@@ -117,6 +137,7 @@ std::string run(screen::Screen& screen, const Words& words) {
     screen.resume();
     return "child: " + std::to_string(status);
   }
+  if (command == "interrupted") return run_interrupted(screen, words);
   if (command == "size") return "size: " + std::to_string(screen.lines()) + "x" + std::to_string(screen.columns());
   return "unknown command: " + command;
 }

@@ -5,6 +5,8 @@
 //   question STYLE TEXT ANSWER WIDTH
 //   form STYLE MARKUP PRESELECT [ITEM ...]   (s=TEXT, n=NUMBER or -)
 //   close   wait   title   messages COUNT   size   child COMMAND
+//   interrupted STYLE TEXT PRESELECT   (a yes/no box; Control-C in it asks
+//                                       the interrupt question)
 // In texts, "\n" stands for a line feed and "\t" for a tab.
 #include <string>
 #include <vector>

@@ -198,6 +198,21 @@ TEST(TerminalTest, AChildProgramGetsTheTerminalAndTheScreenComesBack) {
   EXPECT_EQ(test_support::read_file(demo.output), "alert: 0\nchild: 0\nwait: 120\n");
 }
 
+TEST(TerminalTest, ControlCWhileABoxWaitsRunsTheInterruptHookAndTheBoxGoesOn) {
+  ASSERT_TRUE(test_support::have_tool("tmux"));
+  DemoSession demo("", {"interrupted", "0", "Copy the files?", "1"});
+  TmuxSession& session = demo.session;
+  ASSERT_TRUE(session.wait_for("Copy the files?")) << session.capture();
+  session.send_keys({"C-c"});
+  ASSERT_TRUE(session.wait_for("Do you want to exit?")) << session.capture();
+  session.send_keys({"n"});
+  ASSERT_TRUE(session.wait_gone("Do you want to exit?")) << session.capture();
+  EXPECT_NE(session.capture().find("Copy the files?"), std::string::npos);
+  session.send_keys({"Enter"});
+  EXPECT_EQ(session.wait_exit(), 0) << session.capture();
+  EXPECT_EQ(test_support::read_file(demo.output), "interrupted: 0 yesno: 1\n");
+}
+
 TEST(TerminalTest, AttributesBecomeTheTerminalsColoursAndReverse) {
   ASSERT_TRUE(test_support::have_tool("tmux"));
   DemoSession demo("", {"form", "0", "Name ~{     ~}\\n~<Ok~> ~<~>", "2", "s=ab"});

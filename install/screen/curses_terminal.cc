@@ -89,8 +89,9 @@ struct Terminal::Handle {
 };
 
 Start Terminal::open(const char* term, std::unique_ptr<Terminal>& out) {
-  // Wide characters need the user's locale before curses starts.
-  std::setlocale(LC_ALL, "");
+  // Wide characters need the user's character set before curses starts;
+  // the rest of the locale (numbers, messages) stays as the program had it.
+  std::setlocale(LC_CTYPE, "");
   // The size is the terminal's as the system reports it (not the terminal
   // description's); the caller applies LINES and COLUMNS.
   use_env(FALSE);

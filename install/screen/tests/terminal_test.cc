@@ -119,11 +119,7 @@ TEST_P(TerminalTest, ShowsWhatTheLayerDrawsAndGivesItsResults) {
   ASSERT_EQ(session.error(), "");
   for (std::size_t i = 0; i < c.keys.size(); ++i) {
     std::string want = normalised(fake.record->waits[i]);
-    bool same = false;
-    for (int tries = 0; tries < 250 && !same; ++tries) {
-      same = normalised(session.capture()) == want;
-      if (!same) session.wait_for("\x01", 0.02);  // a short pause
-    }
+    session.wait_until([&](const std::string& screen) { return normalised(screen) == want; });
     EXPECT_EQ(normalised(session.capture()), want) << "before key " << i << " (" << c.keys[i] << ")";
     session.send_keys({c.keys[i]});
   }

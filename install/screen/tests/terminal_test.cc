@@ -91,6 +91,8 @@ const TerminalCase kCases[] = {
      "alert: 0\nwait: 120\nyesno: 1\n"},
     {"keys the tables do not know are ignored",
      {"yesno", "-1", "~!Exit now?~!", "0"}, {"F1", "Escape", "Up", "q", "Tab", "M-n"}, "yesno: 1\n"},
+    {"the message window scrolls and highlights failures",
+     {"messages", "16"}, {"Enter"}, "messages: 16\n"},
     {"LINES=43 moves the bottom rows down",
      {"title"}, {"Enter"}, "title: 43\n", 43, 80, "LINES=43", 50},
     {"a terminal smaller than the box cuts it",

@@ -250,7 +250,7 @@ TEST_F(ChildProcess, IgnoredChildSignalDoesNotLoseTheStatus) {
 namespace {
 
 TEST(SpawnChild, StartsInItsDirectoryWithItsStreamsAndIsWaitedForByTheCaller) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   fs::create_directories(dir / "sub");
   std::string out_name = dir / "out", err_name = dir / "err";
   int out = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -268,8 +268,8 @@ TEST(SpawnChild, StartsInItsDirectoryWithItsStreamsAndIsWaitedForByTheCaller) {
   ::close(out);
   ::close(err);
   EXPECT_EQ(rt::exit_code_of(rt::status_word(status)), 4);
-  EXPECT_EQ(rt_test::read_file(out_name), fs::canonical(dir / "sub").string() + "\n");
-  EXPECT_EQ(rt_test::read_file(err_name), "given\n");
+  EXPECT_EQ(test_support::read_file(out_name), fs::canonical(dir / "sub").string() + "\n");
+  EXPECT_EQ(test_support::read_file(err_name), "given\n");
 
   errno = 0;
   EXPECT_EQ(rt::spawn_child_on_path("no-such-program-here", {"x"}, options), -1);

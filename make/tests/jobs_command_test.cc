@@ -284,24 +284,41 @@ TEST_F(JobsTest, ControlCEndsEveryJobAndRemovesTheirTargets) {
         "keep .PRECIOUS :\n\t@cp <+kept+> $@; touch started.$@; exec sleep 20\n"
         "a b c :\n\t@cp <+text+> $@; touch started.$@; exec sleep 20\n"
         "d : keep\n\t@echo never\n");
-  // make alone gets the signal, as from kill; it passes it to its jobs.
-  test_support::RunOptions options;
-  options.directory = dir;
-  options.environment = env;
-  options.timeout_seconds = 60;
-  test_support::RunResult r = test_support::run_shell(
-      "env --default-signal=INT " + shell_quote(MAKE_PATH) + " -j4 & pid=$!\n"
-      "i=0; while [ $(ls started.* 2>/dev/null | wc -l) -lt 4 ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
-      "kill -INT $pid; wait $pid; echo status $?\n",
-      options);
-  EXPECT_NE(r.out.find("status 255\n"), std::string::npos) << r.out << r.err;
-  for (const char* name : {"a", "b", "c"}) {
-    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-    EXPECT_NE(r.err.find(std::string("make: '") + name + "' removed.\n"), std::string::npos) << r.err;
+  struct Case {
+    const char* name;
+    std::string start;  // how make is started in the background
+    std::string kill;   // whom the signal goes to
+  } cases[] = {
+      // make alone gets the signal, as from kill: it passes it to its jobs.
+      {"make alone", "env --default-signal=INT " + shell_quote(MAKE_PATH), "$pid"},
+      // A terminal's Control-C reaches make and its jobs at once.
+      {"the whole process group", "set -m; " + shell_quote(MAKE_PATH), "-- -$pid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().filename().string().rfind("started.", 0) == 0) std::filesystem::remove(entry.path());
+    }
+    std::filesystem::remove(dir / "keep");
+    test_support::RunOptions options;
+    options.directory = dir;
+    options.environment = env;
+    options.timeout_seconds = 60;
+    test_support::RunResult r = test_support::run_program(
+        {"bash", "-c",
+         c.start + " -j4 & pid=$!\n"
+         "i=0; while [ $(ls started.* 2>/dev/null | wc -l) -lt 4 ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+         "kill -INT " + c.kill + "; wait $pid; echo status $?\n"},
+        options);
+    EXPECT_NE(r.out.find("status 255\n"), std::string::npos) << r.out << r.err;
+    for (const char* name : {"a", "b", "c"}) {
+      EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+      EXPECT_NE(r.err.find(std::string("make: '") + name + "' removed.\n"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "keep"));
+    EXPECT_EQ(r.out.find("never"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
   }
-  EXPECT_TRUE(std::filesystem::exists(dir / "keep"));
-  EXPECT_EQ(r.out.find("never"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
 }
 
 TEST_F(JobsTest, MembersOfOneLibraryAreNeverUpdatedAtOnce) {

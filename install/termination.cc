@@ -1,5 +1,7 @@
 #include "install/termination.h"
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstdio>
 
@@ -38,7 +40,16 @@ void interrupt_question(Session& session) {
   arm_interrupt();
 }
 
-void arm_interrupt() { rt::set_signal(2, note_interrupt); }
+void arm_interrupt() {
+  rt::set_signal(2, note_interrupt);
+  // A key wait must be broken by Control-C (and not restarted), so that the
+  // screen can hand the question to us while a box waits for a key.
+  struct sigaction action {};
+  if (sigaction(SIGINT, nullptr, &action) == 0 && (action.sa_flags & SA_RESTART)) {
+    action.sa_flags &= ~SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+  }
+}
 
 bool take_interrupt() { return interrupt_pending.exchange(false); }
 

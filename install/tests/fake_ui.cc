@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "runtime/signals.h"
+
 namespace install::testing {
 
 std::vector<std::string> FakeUi::calls_starting(const std::string& prefix) const {
@@ -24,6 +26,7 @@ std::string FakeUi::next_answer(const std::string& call) {
     std::string answer = answers_.front();
     answers_.pop_front();
     if (answer != "^C") return answer;
+    rt::raise_signal(2);
     interrupted();
   }
 }

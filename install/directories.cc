@@ -129,8 +129,8 @@ bool make_directories(Session& session, std::string_view path) {
   }
   int result = rt::make_directory(path, 0777);
   if (result != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-    std::size_t cut = path.rfind('/');
-    if (cut == std::string_view::npos) cut = path.rfind('\\');
+    // The last separator of either kind, so that mixed paths work too.
+    std::size_t cut = path.find_last_of("/\\");
     if (cut != std::string_view::npos && cut > 0) {
       if (!make_directories(session, path.substr(0, cut))) return false;
       result = rt::make_directory(path, 0777);

@@ -131,7 +131,7 @@ void display_step(Session& session) {
   }
   std::fputs("Press ENTER to continue.", stderr);
   std::fflush(stderr);
-  for (int c; (c = std::getchar()) != EOF && c != '\n';) {
+  for (int c; (c = std::getc(session.console)) != EOF && c != '\n';) {
   }
   session.ui.resume();
   arm_interrupt();
@@ -238,13 +238,12 @@ void run(Session& session) {
         0);
 }
 
-int install_main(const char* argv0, const RunState& options, Ui& ui) {
-  Session session(ui);
-  session.state = options;
+int install_main(Session& session, const char* argv0) {
+  Ui& ui = session.ui;
   session.drive_environment = drive_environment_of_process();
   if (argv0 != nullptr && std::isalpha(static_cast<unsigned char>(argv0[0])) && argv0[1] == ':')
     session.state.install_drive = std::string(1, static_cast<char>(std::tolower(argv0[0])));
-  ui.set_interrupt_hook([&session] { interrupt_question(session); });
+  ui.set_interrupt_hook([&session] { poll_interrupt(session); });
   arm_interrupt();
   try {
     run(session);

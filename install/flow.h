@@ -22,8 +22,8 @@ std::vector<TitleLabel> title_labels(const Config& config, int lines);
 // terminates with 0 afterwards.
 void run(Session& session);
 
-// The installer on a started screen, after the options were scanned into
-// `options`: run and the end; the exit status.
-int install_main(const char* argv0, const RunState& options, Ui& ui);
+// The installer on a started screen, with the options already scanned into
+// the session's run state: run and the end; the exit status.
+int install_main(Session& session, const char* argv0);
 
 }  // namespace install

@@ -425,7 +425,7 @@ bool Interpreter::system(bool executing) {
     int result = run_command(session_, command);
     if (debug) {
       std::cerr << "Press ENTER to continue.\n" << std::flush;
-      for (int c; (c = std::getchar()) != EOF && c != '\n';) {
+      for (int c; (c = std::getc(session_.console)) != EOF && c != '\n';) {
       }
     }
     session_.ui.resume();

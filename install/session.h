@@ -2,6 +2,7 @@
 // The state the installer's steps share during one run, passed to every
 // step by reference so that a test can build a fresh one.
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ struct Session {
   RunState state;
   Variables variables;
   bool list_loaded = false;
+  // Where "Press ENTER to continue." waits for its line feed.
+  std::FILE* console = stdin;
   // "DRIVE_X=..." strings of the installer's own environment, handed on to
   // the programs a script runs.
   std::vector<std::string> drive_environment;

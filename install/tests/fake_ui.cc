@@ -41,7 +41,8 @@ int FakeUi::yesno(const std::string& text, int preselected) {
 }
 
 std::string FakeUi::question(const std::string& text, const std::string& answer, int) {
-  return next_answer("question [" + answer + "]: " + text);
+  std::string typed = next_answer("question [" + answer + "]: " + text);
+  return typed.empty() ? answer : typed;
 }
 
 int FakeUi::form(const std::string& text, int preselected, const std::vector<std::int16_t*>& items) {

@@ -14,7 +14,8 @@ class FakeUi : public Ui {
  public:
   // Answers in order: "1"/"0" for yes/no boxes, the typed text for input
   // boxes, "N" or "N,v1,v2,..." for forms (the values go to the bound
-  // items in order, "-" leaves one as it is). The answer "^C" raises
+  // items in order, "-" leaves one as it is). An empty answer to an input box keeps its
+  // preset text, as Enter alone does. The answer "^C" raises
   // Control-C (signal 2) and tells the interrupt hook, as the screen does
   // when a signal breaks its key wait, then takes the next answer.
   explicit FakeUi(std::vector<std::string> answers = {}, int lines = 25)

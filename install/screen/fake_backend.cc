@@ -1,0 +1,19 @@
+#include "install/screen/fake_backend.h"
+
+#include "install/screen/keys.h"
+
+namespace screen {
+
+void FakeBackend::show(const Grid& grid, const Cursor& cursor) {
+  record_->frames.push_back(grid_text(grid));
+  record_->cursor = cursor;
+}
+
+int FakeBackend::read_key() {
+  if (record_->keys.empty()) return kKeyNone;
+  int key = record_->keys.front();
+  record_->keys.pop_front();
+  return key;
+}
+
+}  // namespace screen

@@ -34,10 +34,14 @@ TmuxSession::TmuxSession(const std::string& command,
   server_ = "ts" + std::to_string(::getpid()) + "-" + std::to_string(g_sessions++);
   status_file_ = "/tmp/" + server_ + ".status";
   std::remove(status_file_.c_str());
-  std::string line = "env";
+  // The shells around the command outlive a Control-C typed at it: a trap
+  // (unlike an ignored signal) is not handed on to the programs they start.
+  std::string line = "trap true INT; env";
   for (const auto& [name, value] : environment)
-    line += value ? " " + shell_quote(name + "=" + *value) : " -u " + shell_quote(name);
-  line += " /bin/sh -c " + shell_quote(command) + "; echo $? > " + shell_quote(status_file_) +
+    if (!value) line += " -u " + shell_quote(name);
+  for (const auto& [name, value] : environment)
+    if (value) line += " " + shell_quote(name + "=" + *value);
+  line += " /bin/sh -c " + shell_quote("trap true INT; " + command) + "; echo $? > " + shell_quote(status_file_) +
           "; sleep 600";
   RunResult started = run_tmux({"tmux", "-L", server_, "-f", "/dev/null", "new-session", "-d",
                                 "-x", std::to_string(columns), "-y", std::to_string(lines), line});

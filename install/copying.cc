@@ -58,7 +58,7 @@ bool copy_file(Session& session, std::string_view list_path) {
     std::size_t slash = split.destination.rfind('/');
     std::string directory = slash == std::string::npos ? "." : split.destination.substr(0, slash);
     std::string file = split.destination.substr(slash == std::string::npos ? 0 : slash + 1);
-    session.ui.message_line("FAILED to copy file \"" + split.source + "\" to \"" + directory + "/" +
+    session.ui.failure_line("FAILED to copy file \"" + split.source + "\" to \"" + directory + "/" +
                             file + "\".");
   }
   return copied;

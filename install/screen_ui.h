@@ -7,6 +7,8 @@
 
 namespace install {
 
+// Each box first asks the interrupt question when Control-C was pressed
+// while no box waited for a key.
 class ScreenUi : public Ui {
  public:
   // The style of every box: a margin of 3 columns.
@@ -25,12 +27,16 @@ class ScreenUi : public Ui {
   void open_message_window() override;
   void close_message_window() override;
   void message_line(const std::string& text) override;
+  void failure_line(const std::string& text) override;
   void suspend() override { screen_.suspend(); }
   void resume() override { screen_.resume(); }
   void shut_down() override { screen_.shut_down(); }
 
  private:
+  // The window once it is wanted, made on first use; null before.
+  screen::MessageWindow* message_window();
   screen::Screen& screen_;
+  bool window_wanted_ = false;
   std::unique_ptr<screen::MessageWindow> messages_;
 };
 

@@ -49,6 +49,8 @@ class Ui {
   virtual void open_message_window() = 0;
   virtual void close_message_window() = 0;
   virtual void message_line(const std::string& text) = 0;
+  // The same in the window's highlighted attribute, for failures.
+  virtual void failure_line(const std::string& text) = 0;
 
   // Around a child program: the terminal is given back with the cursor on
   // the last line, then the whole screen is repainted.

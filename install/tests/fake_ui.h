@@ -23,7 +23,7 @@ class FakeUi : public Ui {
 
   // One line per call: "alert <seconds>: <text>", "close", "yesno <pre>:
   // <text>", "question [<answer>]: <text>", "form <pre>: <text>",
-  // "title", "message: <text>", "suspend", "resume", "shutdown", and the
+  // "title", "message: <text>", "failure: <text>", "suspend", "resume", "shutdown", and the
   // window calls.
   std::vector<std::string> calls;
   std::vector<TitleLabel> title;
@@ -44,6 +44,7 @@ class FakeUi : public Ui {
   void open_message_window() override { calls.push_back("open window"); }
   void close_message_window() override { calls.push_back("close window"); }
   void message_line(const std::string& text) override { calls.push_back("message: " + text); }
+  void failure_line(const std::string& text) override { calls.push_back("failure: " + text); }
   void suspend() override { calls.push_back("suspend"); }
   void resume() override { calls.push_back("resume"); }
   void shut_down() override { calls.push_back("shutdown"); }

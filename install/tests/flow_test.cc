@@ -132,6 +132,8 @@ TEST_F(FlowTest, RefusalsAndChecksEndWithStatusOne) {
        {"1", "c:"},
        "alert 0: ERROR\nUnable to open file \"a:/none.scr\":\nno such file or directory\ndue to "
        "unknown reasons"},
+      {"over-long script", "product:P\nnfloppy:1\nscript:big.scr\n", "6.22", {"1", "c:"},
+       "alert 0: ERROR\nUnable to open file \"a:/big.scr\":\nFile too large\ndue to unknown reasons"},
       {"dependency", "product:P\nnfloppy:1\ndepend:Base\nscript:install.scr\n", "6.22",
        {"1", "c:"},
        "alert 0: This product depends on the installation of the product\n\nBase\n\n"},
@@ -141,6 +143,7 @@ TEST_F(FlowTest, RefusalsAndChecksEndWithStatusOne) {
     test_support::ScopedEnv dos("DOSVERSION", c.dos);
     test_support::write_file(fixture.target("autoexec.bat"), "");
     diskette(c.config);
+    test_support::write_file(fixture.diskette("big.scr"), std::string(10240, '#'));
     EXPECT_EQ(run(c.answers), 1);
     EXPECT_EQ(calls().back(), "shutdown");
     if (!c.last_box.empty()) {
@@ -158,6 +161,23 @@ TEST_F(FlowTest, ScriptErrorStopsBeforeTheRecords) {
   EXPECT_EQ(calls()[calls().size() - 2],
             "alert 0: ~!ERROR~!\n\"a:/install.scr\" line 5\nMissing END statement.");
   EXPECT_FALSE(fs::exists(fixture.target("etc/product.cfg")));
+}
+
+TEST_F(FlowTest, DisketteThatDisappears) {
+  // The script's own program takes the diskette away: the copy after it
+  // fails in the message window, the records are still written whole, and
+  // the display step stops with its box.
+  diskette("product:P\nnfloppy:1\nmajor:1\nminor:2\nscript:install.scr\ndisplay:readme.txt\n",
+           "append etc/log\nx\nend append\nsystem\na:/vanish\nend system\ncopy bin/tool\n");
+  test_support::write_file(fixture.diskette("readme.txt"), "");
+  test_support::write_file(fixture.diskette("bin/tool"), "");
+  program("vanish", "rm -rf \"$DRIVE_A\"\n");
+  EXPECT_EQ(run({"1", "c:"}), 1);
+  EXPECT_TRUE(fixture.ui().saw("failure: FAILED to copy file \"a:/bin/tool\" to \"c:/bin/tool\"."));
+  EXPECT_EQ(calls()[calls().size() - 2], "alert 0: ERROR\nCannot find file \"a:/readme.txt\".");
+  std::string records = test_support::read_file(fixture.target("etc/product.cfg"));
+  EXPECT_EQ(records.substr(0, 8), "1.2\t\"P\"\t");
+  EXPECT_EQ(records.back(), '\n');
 }
 
 TEST_F(FlowTest, ControlCAnsweredNoThenYes) {

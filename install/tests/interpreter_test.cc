@@ -160,7 +160,7 @@ TEST_F(ScriptTest, CopyOfOneFile) {
   EXPECT_EQ(calls(), (std::vector<std::string>{
                          "message: Copying \"a:/bin/tool\" to \"c:/prod/bin/tool\".",
                          "message: Copying \"a:/src/missing\" to \"c:/prod/lib/missing\".",
-                         "message: FAILED to copy file \"a:/src/missing\" to \"c:/prod/lib/missing\".",
+                         "failure: FAILED to copy file \"a:/src/missing\" to \"c:/prod/lib/missing\".",
                      }));
 }
 
@@ -232,6 +232,23 @@ TEST_F(ScriptTest, SystemBlockRunsCommands) {
                      fs::path(fixture.diskette()).parent_path().string() + "\nDRIVE_C=" +
                      fs::path(fixture.target()).parent_path().string() + "\n");
   EXPECT_EQ(calls(), (std::vector<std::string>{"suspend", "resume", "suspend", "resume"}));
+}
+
+TEST_F(ScriptTest, DebugShowsEachCommandAndWaits) {
+  std::FILE* enter = std::tmpfile();
+  std::fputs("\n", enter);
+  std::rewind(enter);
+  Session& session = fixture.start();
+  session.console = enter;
+  test_support::ScopedCwd cwd(fixture.target("prod"));
+  Script script;
+  script.assign("DEBUG = 1\nsystem\ntrue $install\nend system\nalert\nafter\nend alert\n", "s");
+  ::testing::internal::CaptureStderr();
+  run_script(session, script);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\n\"true a\"\nPress ENTER to continue.\n");
+  EXPECT_EQ(std::fgetc(enter), EOF);  // the line feed was read
+  EXPECT_EQ(calls(), (std::vector<std::string>{"suspend", "resume", "alert 0: after\n"}));
+  std::fclose(enter);
 }
 
 TEST_F(ScriptTest, TooManyWordsIsFatal) {

@@ -1,14 +1,10 @@
 #include "install/screen_ui.h"
 
-#include "install/pending_input.h"
 
 namespace install {
 
 ScreenUi::ScreenUi(screen::Screen& screen) : screen_(screen) {
-  screen_.on_interrupt = [this] {
-    drop_pending_input();
-    interrupted();
-  };
+  screen_.on_interrupt = [this] { interrupted(); };
 }
 
 int ScreenUi::alert(const std::string& text, int seconds) {

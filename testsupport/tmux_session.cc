@@ -1,92 +1,105 @@
 #include "testsupport/tmux_session.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-#include <thread>
+#include <cstdlib>
 
+#include "testsupport/files.h"
 #include "testsupport/run_program.h"
 
 namespace test_support {
 namespace {
 
-std::atomic<int> g_sessions{0};
-
-// Each tmux command is bounded, so a wedged server cannot hang a test.
 constexpr int kCommandTimeoutSeconds = 10;
+constexpr long kPollNanoseconds = 20 * 1000 * 1000;
 
-RunResult run_tmux(const std::vector<std::string>& argv) {
-  RunOptions options;
-  options.timeout_seconds = kCommandTimeoutSeconds;
-  return run_program(argv, options);
+double now_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+void short_sleep() {
+  timespec ts{0, kPollNanoseconds};
+  ::nanosleep(&ts, nullptr);
+}
+
+// Polls until done() or the time runs out.
+template <class Done>
+bool poll_until(double timeout_seconds, Done done) {
+  double deadline = now_seconds() + timeout_seconds;
+  for (;;) {
+    if (done()) return true;
+    if (now_seconds() > deadline) return false;
+    short_sleep();
+  }
+}
+
+std::string unique_socket() {
+  static std::atomic<int> counter{0};
+  return "maketools-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
 }  // namespace
 
-TmuxSession::TmuxSession(const std::string& command,
-                         const std::map<std::string, std::optional<std::string>>& environment,
-                         int columns, int lines) {
-  server_ = "ts" + std::to_string(::getpid()) + "-" + std::to_string(g_sessions++);
-  status_file_ = "/tmp/" + server_ + ".status";
-  std::remove(status_file_.c_str());
-  // The shells around the command outlive a Control-C typed at it: a trap
-  // (unlike an ignored signal) is not handed on to the programs they start.
-  std::string line = "trap true INT; env";
-  for (const auto& [name, value] : environment)
-    if (!value) line += " -u " + shell_quote(name);
-  for (const auto& [name, value] : environment)
-    if (value) line += " " + shell_quote(name + "=" + *value);
-  line += " /bin/sh -c " + shell_quote("trap true INT; " + command) + "; echo $? > " + shell_quote(status_file_) +
-          "; sleep 600";
-  RunResult started = run_tmux({"tmux", "-L", server_, "-f", "/dev/null", "new-session", "-d",
-                                "-x", std::to_string(columns), "-y", std::to_string(lines), line});
-  if (started.status != 0) throw std::runtime_error("tmux did not start: " + started.err);
+TmuxSession::TmuxSession(const std::string& command, int width, int height)
+    : scratch_("tmux"), socket_(unique_socket()) {
+  // No user configuration; the pane is the whole window and stays when the
+  // program ends.
+  std::string config = scratch_.write("tmux.conf",
+                                      "set -g status off\n"
+                                      "set -g remain-on-exit on\n"
+                                      "set -s escape-time 0\n");
+  RunOptions options;
+  options.timeout_seconds = kCommandTimeoutSeconds;
+  RunResult result = run_program({"tmux", "-u", "-L", socket_, "-f", config, "new-session", "-d", "-x",
+                                  std::to_string(width), "-y", std::to_string(height), "-s", "test", command},
+                                 options);
+  if (result.status != 0) error_ = "tmux new-session failed: " + result.err;
 }
 
-TmuxSession::~TmuxSession() {
-  run_tmux({"tmux", "-L", server_, "kill-server"});
-  std::remove(status_file_.c_str());
+TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
+
+std::string TmuxSession::tmux(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  RunOptions options;
+  options.timeout_seconds = kCommandTimeoutSeconds;
+  return run_program(argv, options).out;
 }
 
-std::vector<std::string> TmuxSession::tmux(const std::vector<std::string>& words) const {
-  std::vector<std::string> argv = {"tmux", "-L", server_};
-  argv.insert(argv.end(), words.begin(), words.end());
-  return argv;
+void TmuxSession::send_keys(const std::vector<std::string>& keys) {
+  std::vector<std::string> arguments = {"send-keys", "-t", "test"};
+  arguments.insert(arguments.end(), keys.begin(), keys.end());
+  tmux(arguments);
 }
 
-std::string TmuxSession::screen() const { return run_tmux(tmux({"capture-pane", "-p"})).out; }
+void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-t", "test", "-l", text}); }
+
+std::string TmuxSession::capture(bool with_attributes) const {
+  if (with_attributes) return tmux({"capture-pane", "-p", "-e", "-t", "test"});
+  return tmux({"capture-pane", "-p", "-t", "test"});
+}
 
 bool TmuxSession::wait_for(const std::string& text, double timeout_seconds) const {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-  for (;;) {
-    if (screen().find(text) != std::string::npos) return true;
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  return poll_until(timeout_seconds, [&] { return capture().find(text) != std::string::npos; });
 }
 
-void TmuxSession::keys(const std::vector<std::string>& names) const {
-  std::vector<std::string> words = {"send-keys"};
-  words.insert(words.end(), names.begin(), names.end());
-  run_tmux(tmux(words));
+bool TmuxSession::wait_gone(const std::string& text, double timeout_seconds) const {
+  return poll_until(timeout_seconds, [&] { return capture().find(text) == std::string::npos; });
 }
 
-void TmuxSession::type(const std::string& text) const { run_tmux(tmux({"send-keys", "-l", text})); }
-
-std::optional<int> TmuxSession::wait_for_exit(double timeout_seconds) const {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-  for (;;) {
-    std::ifstream in(status_file_);
-    int status;
-    if (in >> status) return status;
-    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+int TmuxSession::wait_exit(double timeout_seconds) const {
+  int status = -1;
+  poll_until(timeout_seconds, [&] {
+    std::string state = tmux({"display-message", "-p", "-t", "test", "#{pane_dead} #{pane_dead_status}"});
+    if (state.rfind("1 ", 0) != 0) return false;
+    status = std::atoi(state.c_str() + 2);
+    return true;
+  });
+  return status;
 }
 
 }  // namespace test_support

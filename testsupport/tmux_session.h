@@ -1,41 +1,50 @@
 #pragma once
-// A program running in a terminal of its own: a detached session of a
-// private tmux server (started for the test and killed with everything in
-// it afterwards), typed at with send-keys and read with capture-pane.
-#include <map>
-#include <optional>
+// A program running in a real terminal: a private tmux server (its own
+// socket, so tests never meet each other or a user's tmux) with one pane of
+// a fixed size, typed into with send-keys and read with capture-pane.
+// Every wait is bounded; the server is killed when the object goes.
 #include <string>
 #include <vector>
+
+#include "testsupport/scratch_dir.h"
 
 namespace test_support {
 
 class TmuxSession {
  public:
-  // Runs the command line (through /bin/sh) in a terminal of the given size,
-  // with these variables added to (or, with nullopt, taken out of) the
-  // environment. Throws when tmux cannot start it.
-  explicit TmuxSession(const std::string& command,
-                       const std::map<std::string, std::optional<std::string>>& environment = {},
-                       int columns = 80, int lines = 25);
+  // Starts `command` (a /bin/sh command line) in a pane of width x height.
+  // The pane stays after the program ends, so its last screen and its exit
+  // status can still be read.
+  TmuxSession(const std::string& command, int width = 80, int height = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  // The terminal's text now, one line per row.
-  std::string screen() const;
-  // Waits until the text appears on the screen; false after the time-out.
+  // Empty when the server started, else what tmux said.
+  const std::string& error() const { return error_; }
+
+  // Keys by tmux's names ("Enter", "Tab", "BTab", "Escape", "Up", "M-c",
+  // "F5") or single characters.
+  void send_keys(const std::vector<std::string>& keys);
+  // Text typed as it stands.
+  void type(const std::string& text);
+
+  // The visible screen, one line per row, trailing blanks dropped; with
+  // attributes, the colours and attributes as escape sequences too.
+  std::string capture(bool with_attributes = false) const;
+  // Polls the screen until it contains (or, for wait_gone, no longer
+  // contains) the text; false when the time ran out.
   bool wait_for(const std::string& text, double timeout_seconds = 10) const;
-  // Keys by tmux name ("Enter", "Escape", "C-c", "Tab") or literal words.
-  void keys(const std::vector<std::string>& names) const;
-  // Types the text literally.
-  void type(const std::string& text) const;
-  // The command's exit status once it has ended; nullopt after the time-out.
-  std::optional<int> wait_for_exit(double timeout_seconds = 10) const;
+  bool wait_gone(const std::string& text, double timeout_seconds = 10) const;
+  // Waits for the program to end and gives its exit status; -1 when it did
+  // not end in time.
+  int wait_exit(double timeout_seconds = 10) const;
 
  private:
-  std::vector<std::string> tmux(const std::vector<std::string>& words) const;
-  std::string server_;
-  std::string status_file_;
+  std::string tmux(const std::vector<std::string>& arguments) const;
+  ScratchDir scratch_;
+  std::string socket_;
+  std::string error_;
 };
 
 }  // namespace test_support

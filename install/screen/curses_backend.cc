@@ -1,7 +1,5 @@
 #include "install/screen/curses_backend.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -31,6 +29,8 @@ constexpr PadRow kPadKeys[] = {
 
 // Waits this long after an Escape for the letter of an Alt combination.
 constexpr int kAltWaitMilliseconds = 40;
+// Failed reads in a row that count as closed input.
+constexpr int kMostFailedReads = 1000;
 
 }  // namespace
 
@@ -60,6 +60,7 @@ void CursesBackend::show(const Grid& grid, const Cursor& cursor) { draw(grid, cu
 void CursesBackend::repaint(const Grid& grid, const Cursor& cursor) { draw(grid, cursor, true); }
 
 int CursesBackend::read_key() {
+  int failures = 0;
   for (;;) {
     Event event = terminal_->next(-1);
     switch (event.kind) {
@@ -68,6 +69,10 @@ int CursesBackend::read_key() {
         return kKeyNone;
       case Event::interrupted:
         return kKeyInterrupted;
+      case Event::failed:
+        // A read that keeps failing without a reason would spin.
+        if (++failures > kMostFailedReads) return kKeyNone;
+        continue;
       case Event::keypad: {
         if (event.pad == Pad::Resize && last_grid_ != nullptr) repaint(*last_grid_, last_cursor_);
         int key = pc_key(event.pad);
@@ -114,15 +119,14 @@ StartResult start_terminal() {
     result.error = unknown_terminal(term);
     return result;
   }
-  if (!isatty(STDIN_FILENO)) {
-    result.error = "Standard input is not a terminal.";
-    return result;
-  }
   try {
     std::unique_ptr<curses_terminal::Terminal> terminal;
     switch (curses_terminal::Terminal::open(term, terminal)) {
       case curses_terminal::Start::unknown_terminal:
         result.error = unknown_terminal(term);
+        return result;
+      case curses_terminal::Start::no_terminal:
+        result.error = "Standard input is not a terminal.";
         return result;
       case curses_terminal::Start::no_memory:
         result.error = "Failed to allocate required memory.";

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <term.h>
 #include <unistd.h>
 // Terminfo capability macros that would hide the member functions.
@@ -74,6 +75,13 @@ attr_t monochrome(std::uint8_t attr) {
   return result;
 }
 
+// A hung-up or closed input shows in poll.
+bool input_closed() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, 0) < 0) return errno != EINTR;
+  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 }  // namespace
 
 struct Terminal::Handle {
@@ -81,13 +89,19 @@ struct Terminal::Handle {
 };
 
 Start Terminal::open(const char* term, std::unique_ptr<Terminal>& out) {
-  // Wide characters need the user's locale before curses starts.
-  std::setlocale(LC_ALL, "");
-  // The size is the terminal's; the caller applies LINES and COLUMNS.
+  // Wide characters need the user's character set before curses starts;
+  // the rest of the locale (numbers, messages) stays as the program had it.
+  std::setlocale(LC_CTYPE, "");
+  // The size is the terminal's as the system reports it (not the terminal
+  // description's); the caller applies LINES and COLUMNS.
   use_env(FALSE);
+  use_tioctl(TRUE);
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) return Start::unknown_terminal;
   del_curterm(cur_term);
+  // Keys come from standard input; without a terminal there, no key could
+  // ever be read.
+  if (!isatty(STDIN_FILENO)) return Start::no_terminal;
   SCREEN* screen = newterm(term, stdout, stdin);
   if (screen == nullptr) return Start::no_memory;
   set_term(screen);
@@ -194,7 +208,11 @@ Event Terminal::next(int timeout_ms) {
   int kind = wget_wch(stdscr, &ch);
   wtimeout(stdscr, -1);
   if (kind == ERR) {
-    event.kind = timeout_ms >= 0 ? Event::timed_out : errno == EINTR ? Event::interrupted : Event::closed;
+    // After an interrupted read curses fails once more without a reason.
+    event.kind = timeout_ms >= 0    ? Event::timed_out
+                 : errno == EINTR   ? Event::interrupted
+                 : input_closed()   ? Event::closed
+                                    : Event::failed;
   } else if (kind == KEY_CODE_YES) {
     event.kind = Event::keypad;
     event.pad = pad_of(static_cast<int>(ch));

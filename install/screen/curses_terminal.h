@@ -18,13 +18,13 @@ enum class Pad {
 };
 
 struct Event {
-  enum Kind { character, keypad, timed_out, interrupted, closed } kind = closed;
+  enum Kind { character, keypad, timed_out, interrupted, failed, closed } kind = closed;
   char32_t ch = 0;
   Pad pad = Pad::Unknown;
   int code = 0;  // the curses code of a keypad key
 };
 
-enum class Start { ok, unknown_terminal, no_memory };
+enum class Start { ok, unknown_terminal, no_terminal, no_memory };
 
 class Terminal {
  public:

@@ -10,6 +10,7 @@ void FakeBackend::show(const Grid& grid, const Cursor& cursor) {
 }
 
 int FakeBackend::read_key() {
+  record_->waits.push_back(record_->frames.empty() ? std::string() : record_->frames.back());
   if (record_->keys.empty()) return kKeyNone;
   int key = record_->keys.front();
   record_->keys.pop_front();

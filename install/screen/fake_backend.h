@@ -15,6 +15,7 @@ class FakeBackend : public Backend {
   struct Record {
     std::deque<int> keys;
     std::vector<std::string> frames;  // the grid as text at each show
+    std::vector<std::string> waits;   // the frame on show at each key wait
     std::vector<int> pauses;
     int suspends = 0;
     int resumes = 0;

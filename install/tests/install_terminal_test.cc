@@ -62,23 +62,27 @@ class InstallTerminal : public ::testing::Test {
     put(name, "#!/bin/sh\n" + body);
     fs::permissions(a + "/" + name, fs::perms::owner_all);
   }
-  std::unique_ptr<TmuxSession> start() {
-    return std::make_unique<TmuxSession>(
-        INSTALL_PROGRAM, std::map<std::string, std::optional<std::string>>{
-                             {"DRIVE_A", a}, {"DRIVE_C", c}, {"ROOTDIR", std::nullopt},
-                             {"TMPDIR", std::nullopt}, {"DOSVERSION", "6.22"}});
+  // `redirection` is added to the command line.
+  std::unique_ptr<TmuxSession> start(const std::string& redirection = "") {
+    using test_support::shell_quote;
+    auto session = std::make_unique<TmuxSession>(
+        "exec env -u ROOTDIR -u TMPDIR -u BOOTDRIVE DOSVERSION=6.22 " +
+        shell_quote("DRIVE_A=" + a) + " " + shell_quote("DRIVE_C=" + c) + " " + INSTALL_PROGRAM +
+        redirection);
+    if (!session->error().empty()) throw std::runtime_error(session->error());
+    return session;
   }
   // Waits for the text; when it does not come, the test ends with the screen.
   static void expect(const TmuxSession& session, const std::string& text, double timeout = 10) {
     if (session.wait_for(text, timeout)) return;
-    throw std::runtime_error("waiting for: " + text + "\n" + session.screen());
+    throw std::runtime_error("waiting for: " + text + "\n" + session.capture());
   }
-  static void answer_root(const TmuxSession& session) {
+  static void answer_root(TmuxSession& session) {
     expect(session, "This distribution set contains");
-    session.keys({"Enter"});
+    session.send_keys({"Enter"});
     expect(session, "In which directory would you like to install this product?");
     session.type("c:/prod");
-    session.keys({"Enter"});
+    session.send_keys({"Enter"});
   }
 };
 
@@ -90,21 +94,21 @@ TEST_F(InstallTerminal, OneDisketteProductThenTheSameReleaseAgain) {
     expect(*session, "You should have 1 diskette in this set.");
     answer_root(*session);
     expect(*session, "This directory does not exist.");
-    session->keys({"Enter"});
+    session->send_keys({"Enter"});
     expect(*session, "By default, this package will use c:/prod/tmp.");
-    session->keys({"Enter"});
+    session->send_keys({"Enter"});
     expect(*session, "Do you want to create it?");
-    session->keys({"Enter"});
+    session->send_keys({"Enter"});
     expect(*session, "Installing into c:/prod, temporary files in c:/prod/tmp");
     expect(*session, "Install the extras?");
-    session->keys({"y"});
+    session->send_keys({"y"});
     expect(*session, "Documentation");
-    session->keys({"Space", "o"});
+    session->send_keys({"Space", "o"});
     expect(*session, "Press ENTER to continue.");
-    session->keys({"Enter"});
+    session->send_keys({"Enter"});
     expect(*session, "Installation completed successfully.");
-    session->keys({"Enter"});
-    EXPECT_EQ(session->wait_for_exit(), 0) << session->screen();
+    session->send_keys({"Enter"});
+    EXPECT_EQ(session->wait_exit(), 0) << session->capture();
   }
   EXPECT_EQ(test_support::read_file(c + "/prod/etc/extras.txt"), "extras from a\n");
   EXPECT_EQ(test_support::read_file(c + "/prod/doc.txt"), "documentation\n");
@@ -120,8 +124,8 @@ TEST_F(InstallTerminal, OneDisketteProductThenTheSameReleaseAgain) {
   auto again = start();
   answer_root(*again);
   expect(*again, "You are re-installing the same release.");
-  again->keys({"n"});
-  EXPECT_EQ(again->wait_for_exit(), 1);
+  again->send_keys({"n"});
+  EXPECT_EQ(again->wait_exit(), 1) << again->capture();
   EXPECT_EQ(test_support::read_file(c + "/prod/etc/product.cfg"), records);
 }
 
@@ -132,11 +136,11 @@ TEST_F(InstallTerminal, ScriptErrorShowsFileAndLine) {
   auto session = start();
   answer_root(*session);
   expect(*session, "fine");
-  session->keys({"Enter"});
+  session->send_keys({"Enter"});
   expect(*session, "\"a:/install.scr\" line 4");
   expect(*session, "Missing operand(s).");
-  session->keys({"Enter"});
-  EXPECT_EQ(session->wait_for_exit(), 1);
+  session->send_keys({"Enter"});
+  EXPECT_EQ(session->wait_exit(), 1);
   EXPECT_FALSE(fs::exists(c + "/prod/etc/product.cfg"));
 }
 
@@ -147,29 +151,29 @@ TEST_F(InstallTerminal, DependencyStop) {
   answer_root(*session);
   expect(*session, "This product depends on the installation of the product");
   expect(*session, "Base Library");
-  session->keys({"Enter"});
-  EXPECT_EQ(session->wait_for_exit(), 1);
+  session->send_keys({"Enter"});
+  EXPECT_EQ(session->wait_exit(), 1);
 }
 
 TEST_F(InstallTerminal, ControlCAnsweredNoThenYes) {
   auto session = start();
   expect(*session, "This distribution set contains");
-  session->keys({"C-c"});
+  session->send_keys({"C-c"});
   expect(*session, "Do you want to exit?");
-  session->keys({"n"});
-  ASSERT_TRUE(session->wait_for_exit(0.5) == std::nullopt);
+  session->send_keys({"n"});
+  ASSERT_TRUE(session->wait_exit(0.5) == -1);
   expect(*session, "This distribution set contains");
-  session->keys({"C-c"});
+  session->send_keys({"C-c"});
   expect(*session, "Do you want to exit?");
-  session->keys({"y"});
-  EXPECT_EQ(session->wait_for_exit(), 1);
+  session->send_keys({"y"});
+  EXPECT_EQ(session->wait_exit(), 1);
 }
 
 TEST_F(InstallTerminal, BadConfigurationOnTheErrorOutput) {
   put("install.cfg", "product:Make Tools\n");
-  auto session = start();
-  EXPECT_EQ(session->wait_for_exit(), 1);
-  EXPECT_TRUE(session->wait_for("Incorrect configuration file format")) << session->screen();
+  auto session = start(" 2>" + test_support::shell_quote(scratch / "err"));
+  EXPECT_EQ(session->wait_exit(), 1);
+  EXPECT_EQ(test_support::read_file(scratch / "err"), "Incorrect configuration file format\n");
 }
 
 }  // namespace

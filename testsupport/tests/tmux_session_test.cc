@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/run_program.h"
+
 namespace test_support {
 namespace {
 
-TEST(TmuxSession, TypesReadsAndGivesTheExitStatus) {
-  TmuxSession session("printf 'name? '; read answer; echo \"got $answer $MARK ${GONE-unset}\"; exit 3",
-                      {{"MARK", "m1"}, {"GONE", std::nullopt}}, 60, 10);
-  ASSERT_TRUE(session.wait_for("name?"));
-  session.type("x y");
-  session.keys({"Enter"});
-  EXPECT_EQ(session.wait_for_exit(), 3);
-  EXPECT_NE(session.screen().find("got x y m1 unset"), std::string::npos) << session.screen();
-  EXPECT_FALSE(session.wait_for("never there", 0.2));
+TEST(TmuxSession, TypesReadsTheScreenAndGivesTheExitStatus) {
+  ASSERT_TRUE(have_tool("tmux"));
+  TmuxSession session("printf 'ready %s\\n' \"$(tput cols)x$(tput lines)\"; read line; echo \"got:$line\"; exit 4", 40, 10);
+  ASSERT_EQ(session.error(), "");
+  ASSERT_TRUE(session.wait_for("ready 40x10")) << session.capture();
+  session.type("hi there");
+  session.send_keys({"Enter"});
+  EXPECT_TRUE(session.wait_for("got:hi there")) << session.capture();
+  EXPECT_EQ(session.wait_exit(), 4);
+  EXPECT_FALSE(session.wait_for("never shown", 0.1));
 }
 
 }  // namespace

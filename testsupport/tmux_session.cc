@@ -52,10 +52,18 @@ TmuxSession::TmuxSession(const std::string& command, int width, int height)
                                       "set -g status off\n"
                                       "set -g remain-on-exit on\n"
                                       "set -s escape-time 0\n");
+  // A shell around the command writes its status to a file: a loaded tmux
+  // server may leave the pane's process unreaped for seconds, its status
+  // unknown. The shell outlives a Control-C typed at the program (a trap,
+  // unlike an ignored signal, is not handed on to the programs it starts).
+  status_file_ = scratch_ / "status";
+  // The command runs in a subshell, so that its own "exit" ends only that.
+  std::string wrapped = "trap true INT\n(trap true INT\n" + command + "\n)\necho $? > " + shell_quote(status_file_) + ".new && mv " +
+                        shell_quote(status_file_) + ".new " + shell_quote(status_file_);
   RunOptions options;
   options.timeout_seconds = kCommandTimeoutSeconds;
   RunResult result = run_program({"tmux", "-u", "-L", socket_, "-f", config, "new-session", "-d", "-x",
-                                  std::to_string(width), "-y", std::to_string(height), "-s", "test", command},
+                                  std::to_string(width), "-y", std::to_string(height), "-s", "test", wrapped},
                                  options);
   if (result.status != 0) error_ = "tmux new-session failed: " + result.err;
 }
@@ -94,9 +102,9 @@ bool TmuxSession::wait_gone(const std::string& text, double timeout_seconds) con
 int TmuxSession::wait_exit(double timeout_seconds) const {
   int status = -1;
   poll_until(timeout_seconds, [&] {
-    std::string state = tmux({"display-message", "-p", "-t", "test", "#{pane_dead} #{pane_dead_status}"});
-    if (state.rfind("1 ", 0) != 0) return false;
-    status = std::atoi(state.c_str() + 2);
+    std::string text = read_file(status_file_);
+    if (text.empty()) return false;
+    status = std::atoi(text.c_str());
     return true;
   });
   return status;

@@ -43,6 +43,7 @@ class TmuxSession {
  private:
   std::string tmux(const std::vector<std::string>& arguments) const;
   ScratchDir scratch_;
+  std::string status_file_;
   std::string socket_;
   std::string error_;
 };

@@ -40,6 +40,10 @@ constexpr const char* kScript =
     "end if\n"
     "alert\nnever shown\nend alert\n";
 
+// Generous bounds: a loaded machine can be slow to show a screen or to
+// tell that the program ended, and no wait can hang.
+constexpr double kWait = 30;
+
 class InstallTerminal : public ::testing::Test {
  protected:
   test_support::ScratchDir scratch{"install-terminal"};
@@ -66,14 +70,14 @@ class InstallTerminal : public ::testing::Test {
   std::unique_ptr<TmuxSession> start(const std::string& redirection = "") {
     using test_support::shell_quote;
     auto session = std::make_unique<TmuxSession>(
-        "exec env -u ROOTDIR -u TMPDIR -u BOOTDRIVE DOSVERSION=6.22 " +
+        "env -u ROOTDIR -u TMPDIR -u BOOTDRIVE DOSVERSION=6.22 " +
         shell_quote("DRIVE_A=" + a) + " " + shell_quote("DRIVE_C=" + c) + " " + INSTALL_PROGRAM +
         redirection);
     if (!session->error().empty()) throw std::runtime_error(session->error());
     return session;
   }
   // Waits for the text; when it does not come, the test ends with the screen.
-  static void expect(const TmuxSession& session, const std::string& text, double timeout = 10) {
+  static void expect(const TmuxSession& session, const std::string& text, double timeout = kWait) {
     if (session.wait_for(text, timeout)) return;
     throw std::runtime_error("waiting for: " + text + "\n" + session.capture());
   }
@@ -108,7 +112,7 @@ TEST_F(InstallTerminal, OneDisketteProductThenTheSameReleaseAgain) {
     session->send_keys({"Enter"});
     expect(*session, "Installation completed successfully.");
     session->send_keys({"Enter"});
-    EXPECT_EQ(session->wait_exit(), 0) << session->capture();
+    EXPECT_EQ(session->wait_exit(kWait), 0) << session->capture();
   }
   EXPECT_EQ(test_support::read_file(c + "/prod/etc/extras.txt"), "extras from a\n");
   EXPECT_EQ(test_support::read_file(c + "/prod/doc.txt"), "documentation\n");
@@ -125,7 +129,7 @@ TEST_F(InstallTerminal, OneDisketteProductThenTheSameReleaseAgain) {
   answer_root(*again);
   expect(*again, "You are re-installing the same release.");
   again->send_keys({"n"});
-  EXPECT_EQ(again->wait_exit(), 1) << again->capture();
+  EXPECT_EQ(again->wait_exit(kWait), 1) << again->capture();
   EXPECT_EQ(test_support::read_file(c + "/prod/etc/product.cfg"), records);
 }
 
@@ -140,7 +144,7 @@ TEST_F(InstallTerminal, ScriptErrorShowsFileAndLine) {
   expect(*session, "\"a:/install.scr\" line 4");
   expect(*session, "Missing operand(s).");
   session->send_keys({"Enter"});
-  EXPECT_EQ(session->wait_exit(), 1);
+  EXPECT_EQ(session->wait_exit(kWait), 1);
   EXPECT_FALSE(fs::exists(c + "/prod/etc/product.cfg"));
 }
 
@@ -152,7 +156,7 @@ TEST_F(InstallTerminal, DependencyStop) {
   expect(*session, "This product depends on the installation of the product");
   expect(*session, "Base Library");
   session->send_keys({"Enter"});
-  EXPECT_EQ(session->wait_exit(), 1);
+  EXPECT_EQ(session->wait_exit(kWait), 1);
 }
 
 TEST_F(InstallTerminal, ControlCAnsweredNoThenYes) {
@@ -166,13 +170,13 @@ TEST_F(InstallTerminal, ControlCAnsweredNoThenYes) {
   session->send_keys({"C-c"});
   expect(*session, "Do you want to exit?");
   session->send_keys({"y"});
-  EXPECT_EQ(session->wait_exit(), 1);
+  EXPECT_EQ(session->wait_exit(kWait), 1);
 }
 
 TEST_F(InstallTerminal, BadConfigurationOnTheErrorOutput) {
   put("install.cfg", "product:Make Tools\n");
   auto session = start(" 2>" + test_support::shell_quote(scratch / "err"));
-  EXPECT_EQ(session->wait_exit(), 1);
+  EXPECT_EQ(session->wait_exit(kWait), 1);
   EXPECT_EQ(test_support::read_file(scratch / "err"), "Incorrect configuration file format\n");
 }
 

@@ -14,6 +14,7 @@
 #include "make/make_state.h"
 #include "make/targets.h"
 #include "make/text_routines.h"
+#include "runtime/child_process.h"
 #include "runtime/error_text.h"
 #include "runtime/file_system.h"
 
@@ -105,7 +106,6 @@ int run_lines(MakeState& state, target_cell& target, rule_block& rule) {
     }
     if (diversion.is_open()) continue;
     std::string command = diversion.take_command();
-    if (command.size() > kCommandRoom) report_fatal(state, "Line too long");
 
     if (group) {
       std::string text = rewrite_backslashes(command);
@@ -161,6 +161,19 @@ int run_lines(MakeState& state, target_cell& target, rule_block& rule) {
 
 }  // namespace
 
+namespace {
+
+// A command that could not be started is reported as an error, but make
+// goes on to report its status as for any failing command.
+void report_not_started(MakeState& state, std::string_view program, std::string_view why) {
+  bool keep_going = state.keep_going;
+  state.keep_going = true;
+  report_error(state, "%s: %s", program, why);
+  state.keep_going = keep_going;
+}
+
+}  // namespace
+
 int run_command(MakeState& state, const std::string& command, bool group) {
   std::vector<std::string> argv;
   bool via_shell = needs_shell(command, state.shell_metas, group, state.posix);
@@ -171,31 +184,29 @@ int run_command(MakeState& state, const std::string& command, bool group) {
     for (std::string& word : split_words(group ? state.group_flags : state.shell_flags)) {
       argv.push_back(std::move(word));
     }
-    if (argv.size() + 1 > kMaxArguments) {
-      report_fatal(state, "Too many arguments -- limit %d", static_cast<int>(kMaxArguments));
-    }
     argv.push_back(command);
   } else {
     argv = split_words(command);
-    if (argv.size() > kMaxArguments) {
-      report_fatal(state, "Too many arguments -- limit %d", static_cast<int>(kMaxArguments));
-    }
     if (argv.empty()) return 0;
   }
 
+  std::vector<std::string> env = state.environment.as_vector();
+  if (std::optional<std::string> overflow = rt::argument_overflow(argv, env)) {
+    // Named after the command's own program, not the shell that would run it.
+    std::vector<std::string> words = via_shell && !group ? split_words(command) : argv;
+    report_not_started(state, words.empty() ? argv.front() : words.front(), *overflow);
+    return -1;
+  }
   clear_member_time_cache(state);
   state.out->flush();
-  CommandOutcome outcome = state.engine.runner->run(argv, via_shell, state.environment.as_vector());
+  CommandOutcome outcome = state.engine.runner->run(argv, via_shell, env);
   // Control-C goes to the child while it runs; make stops as if it had got
   // the interrupt itself.
   if (outcome.interrupted) record_interrupt(2);
   check_interrupt(state);
   if (!outcome.started) {
-    bool keep_going = state.keep_going;
-    state.keep_going = true;
     errno = outcome.error;
-    report_error(state, "%s: %s", argv.front(), rt::host_error_text(outcome.error));
-    state.keep_going = keep_going;
+    report_not_started(state, argv.front(), rt::host_error_text(outcome.error));
     return -1;
   }
   return outcome.status;
@@ -205,8 +216,6 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
   std::string with_recipe;
   std::string newer;
   std::string all;
-  std::size_t count = 0;
-  std::size_t room = 0;
   for (prereq_link* link = rule.prereqs; link; link = link->next) {
     target_cell* p = link->cell;
     if (!p) continue;
@@ -216,11 +225,9 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
       name += '/';
     }
     name += cell_path(*p);
-    room += name.size() + 1;
-    if (++count > kMaxRecipePrereqs || room >= kPrereqTextRoom) report_fatal(state, "Line too long");
     bool own = link->owner == nullptr || link->owner == &rule.prereqs;
     if (own && (link->flags & kLinkWithRecipe)) text_join(with_recipe, ' ', name);
-    if (target.time < p->time || (p->status & kCellInferred) ||
+    if (cell_older(target, p->time, p->status & kCellMemberTime) || (p->status & kCellInferred) ||
         ((p->status & kCellRequested) && state.unconditional)) {
       text_join(newer, ' ', name);
     }

@@ -11,11 +11,6 @@ namespace mk {
 
 struct MakeState;
 
-// Limits of one recipe run.
-constexpr std::size_t kMaxRecipePrereqs = 256;
-constexpr std::size_t kPrereqTextRoom = 2048;
-constexpr std::size_t kMaxArguments = 266;
-
 // Runs the recipe of rule for target; the result is incoming ORed with the
 // status of the run(s).
 int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& rule);

@@ -51,7 +51,11 @@ void change_directory_option(MakeState& state, const std::string& directory) {
                  rt::host_error_text(saved));
   }
   std::optional<std::string> now = rt::current_directory();
-  if (now) macro_define(state, "PWD", *now, kMacroLiteral | kMacroNoExport);
+  if (!now) return;
+  macro_define(state, "PWD", *now, kMacroLiteral | kMacroNoExport);
+  // As a shell's cd does: the imported environment and the children see
+  // the new directory, not the caller's.
+  if (state.environment.get("PWD")) state.environment.set("PWD", *now);
 }
 
 // Acts on one option letter of the letter buffer; false for an unknown one.

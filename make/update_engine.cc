@@ -120,12 +120,15 @@ int remake(MakeState& state, target_cell& target, rule_block& rule, int status) 
 
 }  // namespace
 
-Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStamp newest) {
+Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStamp newest,
+                           bool newest_is_member) {
   if (state.verbose) {
-    trace(state, "Will execute recipe for [%S] if %d > %d", target.name, static_cast<int>(newest),
-          static_cast<int>(target.time));
+    trace(state, "Will execute recipe for [%S] if %d > %d", target.name,
+          static_cast<long long>(whole_seconds(newest)), static_cast<long long>(whole_seconds(target.time)));
   }
-  if (target.time < newest) return target.time == 0 ? Staleness::kMissing : Staleness::kOlder;
+  if (cell_older(target, newest, newest_is_member)) {
+    return target.time == 0 ? Staleness::kMissing : Staleness::kOlder;
+  }
   if ((target.status & kCellRequested) && state.unconditional) return Staleness::kUnconditional;
   return Staleness::kUpToDate;
 }
@@ -213,6 +216,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
 
   int status = 0;
   TimeStamp newest = 1;
+  bool newest_is_member = false;
   bool errors = false;
   bool stopped = false;
   for (prereq_link* link = rule->prereqs; link; link = link->next) {
@@ -244,13 +248,16 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       // An object older than the library may still be newer than its copy
       // inside it (the library was changed since): then the library is out
       // of date.
-      if (p.time < target.time && file_time(state, p.name, &target) < p.time) {
+      if (p.time < target.time && is_older(file_time(state, p.name, &target), p.time, true)) {
         p.time = target.time + 1;
       }
       member_map_remove(state, &p, &target);
       p.attributes &= ~kAttrLibMember;
     }
-    if (p.time > newest) newest = p.time;
+    if (p.time > newest) {
+      newest = p.time;
+      newest_is_member = p.status & kCellMemberTime;
+    }
   }
 
   if (!stopped && errors) {
@@ -258,8 +265,8 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       report_warning(state, "[%S] not remade because of errors", target.name);
     }
   } else if (!stopped) {
-    Staleness staleness = decide_staleness(state, target, newest);
-    if (state.question && target.time < newest) status = kQuestionStatus;
+    Staleness staleness = decide_staleness(state, target, newest, newest_is_member);
+    if (state.question && cell_older(target, newest, newest_is_member)) status = kQuestionStatus;
     if (staleness != Staleness::kUpToDate) {
       keep_rule();
       status = remake(state, target, *rule, status);
@@ -267,7 +274,8 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       target.time = current_time(state);
     }
     if (state.verbose) {
-      trace(state, "Time stamp of [%S] is now %d", target.name, static_cast<int>(target.time));
+      trace(state, "Time stamp of [%S] is now %d", target.name,
+            static_cast<long long>(whole_seconds(target.time)));
     }
   }
 

@@ -184,4 +184,26 @@ ChildRunner& child_runner() {
   return runner;
 }
 
+std::optional<std::string> argument_overflow(const std::vector<std::string>& argv,
+                                             const std::vector<std::string>& env) {
+  // Linux takes no single string longer than 32 pages.
+  const std::size_t longest = 32 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  long host_limit = ::sysconf(_SC_ARG_MAX);
+  const std::size_t limit = host_limit > 0 ? static_cast<std::size_t>(host_limit) : 131072;
+  std::size_t total = 0;
+  for (const std::vector<std::string>* strings : {&argv, &env}) {
+    for (const std::string& s : *strings) {
+      if (s.size() + 1 > longest) {
+        return "argument too long (" + std::to_string(s.size() + 1) + " bytes, limit " + std::to_string(longest) + ")";
+      }
+      total += s.size() + 1 + sizeof(char*);
+    }
+    total += sizeof(char*);
+  }
+  if (total > limit) {
+    return "argument list too long (" + std::to_string(total) + " bytes, limit " + std::to_string(limit) + ")";
+  }
+  return std::nullopt;
+}
+
 }  // namespace rt

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ class ChildRunner {
  private:
   int status_ = 0;
 };
+
+// Whether the host can start a program with these arguments and this
+// environment: the strings and their pointers within ARG_MAX, and no one
+// string longer than the kernel takes. nullopt when they fit, else what is
+// too long ("argument list too long (N bytes, limit M)").
+std::optional<std::string> argument_overflow(const std::vector<std::string>& argv,
+                                             const std::vector<std::string>& env);
 
 // The process-wide runner.
 ChildRunner& child_runner();

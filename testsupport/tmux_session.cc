@@ -45,7 +45,7 @@ std::string unique_socket() {
 }  // namespace
 
 TmuxSession::TmuxSession(const std::string& command, int width, int height)
-    : scratch_("tmux"), socket_(unique_socket()) {
+    : scratch_("tmux"), socket_(unique_socket()), status_file_(scratch_ / "status") {
   // No user configuration; the pane is the whole window and stays when the
   // program ends.
   std::string config = scratch_.write("tmux.conf",
@@ -62,6 +62,8 @@ TmuxSession::TmuxSession(const std::string& command, int width, int height)
                         shell_quote(status_file_) + ".new " + shell_quote(status_file_);
   RunOptions options;
   options.timeout_seconds = kCommandTimeoutSeconds;
+  // tmux does not always learn a dead pane's status, so the shell writes it.
+  std::string wrapped = "( " + command + " ); printf '%s\\n' \"$?\" > " + shell_quote(status_file_);
   RunResult result = run_program({"tmux", "-u", "-L", socket_, "-f", config, "new-session", "-d", "-x",
                                   std::to_string(width), "-y", std::to_string(height), "-s", "test", wrapped},
                                  options);
@@ -91,12 +93,19 @@ std::string TmuxSession::capture(bool with_attributes) const {
   return tmux({"capture-pane", "-p", "-t", "test"});
 }
 
+bool TmuxSession::wait_until(const std::function<bool(const std::string& screen)>& done,
+                             double timeout_seconds) const {
+  return poll_until(timeout_seconds, [&] { return done(capture()); });
+}
+
 bool TmuxSession::wait_for(const std::string& text, double timeout_seconds) const {
-  return poll_until(timeout_seconds, [&] { return capture().find(text) != std::string::npos; });
+  return wait_until([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
+                    timeout_seconds);
 }
 
 bool TmuxSession::wait_gone(const std::string& text, double timeout_seconds) const {
-  return poll_until(timeout_seconds, [&] { return capture().find(text) == std::string::npos; });
+  return wait_until([&](const std::string& screen) { return screen.find(text) == std::string::npos; },
+                    timeout_seconds);
 }
 
 int TmuxSession::wait_exit(double timeout_seconds) const {

@@ -3,6 +3,7 @@
 // socket, so tests never meet each other or a user's tmux) with one pane of
 // a fixed size, typed into with send-keys and read with capture-pane.
 // Every wait is bounded; the server is killed when the object goes.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@ namespace test_support {
 class TmuxSession {
  public:
   // Starts `command` (a /bin/sh command line) in a pane of width x height.
-  // The pane stays after the program ends, so its last screen and its exit
-  // status can still be read.
+  // The pane stays after the program ends, so its last screen can still be
+  // read.
   TmuxSession(const std::string& command, int width = 80, int height = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
@@ -36,6 +37,9 @@ class TmuxSession {
   // contains) the text; false when the time ran out.
   bool wait_for(const std::string& text, double timeout_seconds = 10) const;
   bool wait_gone(const std::string& text, double timeout_seconds = 10) const;
+  // Polls until the screen passes the test.
+  bool wait_until(const std::function<bool(const std::string& screen)>& done,
+                  double timeout_seconds = 10) const;
   // Waits for the program to end and gives its exit status; -1 when it did
   // not end in time.
   int wait_exit(double timeout_seconds = 10) const;
@@ -45,6 +49,7 @@ class TmuxSession {
   ScratchDir scratch_;
   std::string status_file_;
   std::string socket_;
+  std::string status_file_;
   std::string error_;
 };
 

@@ -5,12 +5,12 @@
 namespace screen {
 
 void FakeBackend::show(const Grid& grid, const Cursor& cursor) {
-  record_->frames.push_back(grid_text(grid));
+  if (record_->keep_frames) record_->frames.push_back(grid_text(grid));
   record_->cursor = cursor;
 }
 
 int FakeBackend::read_key() {
-  record_->waits.push_back(record_->frames.empty() ? std::string() : record_->frames.back());
+  if (record_->keep_frames) record_->waits.push_back(record_->frames.empty() ? std::string() : record_->frames.back());
   if (record_->keys.empty()) return kKeyNone;
   int key = record_->keys.front();
   record_->keys.pop_front();

@@ -21,6 +21,7 @@ class FakeBackend : public Backend {
     int resumes = 0;
     bool shut = false;
     Cursor cursor;  // at the last show
+    bool keep_frames = true;  // off: frames and waits stay empty (fuzzing)
   };
 
   explicit FakeBackend(std::shared_ptr<Record> record) : record_(std::move(record)) {}

@@ -273,6 +273,9 @@ int next_for_key(DriverContext& context) {
   }
   int button = hotkey_button(ring, context.key);
   if (button != kNoField) {
+    // The cursor leaves for the button: the field's after-action runs for
+    // what it does, but the hot-key decides where the cursor goes.
+    if (button != context.current && field.after) field.after(context, button);
     context.current = button;
     return activate(context);
   }

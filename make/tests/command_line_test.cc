@@ -191,6 +191,14 @@ TEST_F(MakeCommandTest, ChangeDirectoryOption) {
   EXPECT_EQ(r.out, "in sub " + dir.filename().string() + "\n");
   EXPECT_EQ(r.status, 0);
 
+  // A caller's PWD in the environment does not win over the new directory,
+  // neither in make nor in its children.
+  write("sub/makefile", "all :\n\t@echo in $(PWD:f)\n\t@printenv PWD\n");
+  env["PWD"] = dir.string();
+  MakeRun with_pwd = run({"-c", "sub"});
+  EXPECT_EQ(with_pwd.out, "in sub\n<dir>/sub\n");
+  env.erase("PWD");
+
   MakeRun bad = run({"-cnowhere"});
   EXPECT_EQ(bad.err,
             "make: Error -- Option -c failed to change directory to \"nowhere\": no such file or directory\n");

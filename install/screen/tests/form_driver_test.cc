@@ -198,6 +198,11 @@ TEST(FormDriverTest, FieldKeyTablesAndAfterActionsChooseTheNextField) {
   EXPECT_TRUE(is_checked(check));
   ASSERT_EQ(leaving.size(), 1u);
   EXPECT_EQ(leaving[0], std::make_pair(kCheck, kRadioA));
+  // A hot-key leaves the field too, for the button it names.
+  form.fake.type({'o'});
+  EXPECT_EQ(form.drive(kCheck), kOk);
+  ASSERT_EQ(leaving.size(), 2u);
+  EXPECT_EQ(leaving[1], std::make_pair(kCheck, kOk));
 
   // A button's action gives the next field; kNoField from it ends the loop.
   DriverFixture buttons({kKeyEnter, kKeyEnter});

@@ -119,3 +119,18 @@ TEST(ScreenTest, AnInterruptedKeyWaitRunsTheHookAndGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenDeathTest, ClosedInputWhileAKeyIsAwaitedShutsTheScreenDownWithStatusOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        FakeScreen fake;
+        fake.screen.on_input_closed = nullptr;
+        screen::yesno(fake.screen, 0, "Sure?", 1);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

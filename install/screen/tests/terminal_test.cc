@@ -91,6 +91,8 @@ const TerminalCase kCases[] = {
      "alert: 0\nwait: 120\nyesno: 1\n"},
     {"keys the tables do not know are ignored",
      {"yesno", "-1", "~!Exit now?~!", "0"}, {"F1", "Escape", "Up", "q", "Tab", "M-n"}, "yesno: 1\n"},
+    {"the message window scrolls and highlights failures",
+     {"messages", "16"}, {"Enter"}, "messages: 16\n"},
     {"LINES=43 moves the bottom rows down",
      {"title"}, {"Enter"}, "title: 43\n", 43, 80, "LINES=43", 50},
     {"a terminal smaller than the box cuts it",
@@ -119,11 +121,7 @@ TEST_P(TerminalTest, ShowsWhatTheLayerDrawsAndGivesItsResults) {
   ASSERT_EQ(session.error(), "");
   for (std::size_t i = 0; i < c.keys.size(); ++i) {
     std::string want = normalised(fake.record->waits[i]);
-    bool same = false;
-    for (int tries = 0; tries < 250 && !same; ++tries) {
-      same = normalised(session.capture()) == want;
-      if (!same) session.wait_for("\x01", 0.02);  // a short pause
-    }
+    session.wait_until([&](const std::string& screen) { return normalised(screen) == want; });
     EXPECT_EQ(normalised(session.capture()), want) << "before key " << i << " (" << c.keys[i] << ")";
     session.send_keys({c.keys[i]});
   }

@@ -52,14 +52,6 @@ TmuxSession::TmuxSession(const std::string& command, int width, int height)
                                       "set -g status off\n"
                                       "set -g remain-on-exit on\n"
                                       "set -s escape-time 0\n");
-  // A shell around the command writes its status to a file: a loaded tmux
-  // server may leave the pane's process unreaped for seconds, its status
-  // unknown. The shell outlives a Control-C typed at the program (a trap,
-  // unlike an ignored signal, is not handed on to the programs it starts).
-  status_file_ = scratch_ / "status";
-  // The command runs in a subshell, so that its own "exit" ends only that.
-  std::string wrapped = "trap true INT\n(trap true INT\n" + command + "\n)\necho $? > " + shell_quote(status_file_) + ".new && mv " +
-                        shell_quote(status_file_) + ".new " + shell_quote(status_file_);
   RunOptions options;
   options.timeout_seconds = kCommandTimeoutSeconds;
   // tmux does not always learn a dead pane's status, so the shell writes it.

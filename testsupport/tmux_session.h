@@ -47,7 +47,6 @@ class TmuxSession {
  private:
   std::string tmux(const std::vector<std::string>& arguments) const;
   ScratchDir scratch_;
-  std::string status_file_;
   std::string socket_;
   std::string status_file_;
   std::string error_;

@@ -184,7 +184,6 @@ void install_package(Session& session, const std::vector<TitleLabel>& title) {
 
 bool scan_command_line(int argc, char** argv, RunState& state) {
   rt::OptionScanner scanner;
-  scanner.option_messages = false;
   for (int letter; (letter = scanner.scan_option(argc, argv, "fl:")) != rt::OptionScanner::kEnd;) {
     if (letter == 'f') {
       state.force = true;

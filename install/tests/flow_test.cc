@@ -244,10 +244,11 @@ TEST(CommandLine, OptionsAndUsage) {
   EXPECT_TRUE(state.force);
   EXPECT_EQ(state.log_file, "log.txt");
   rt::set_program_name("/media/a/INSTALL.EXE");
-  const char* bad[] = {"INSTALL.EXE", "-x"};
+  const char* bad[] = {"install", "-x"};
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(scan_command_line(2, const_cast<char**>(bad), state));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Usage: install [-f] [-l logfile]\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "install: Unknown option -x\nUsage: install [-f] [-l logfile]\n");
 }
 
 TEST(TitleScreen, BottomRowsFollowTallScreens) {

@@ -126,7 +126,11 @@ void write_product_records(Session& session) {
     for (ProductRecord& record : records_in(*from, from == &old_layout ? old_found : current_found))
       if (record.product != product) records.push_back(std::move(record));
   }
-  records.push_back({config.value(Key::major), config.value(Key::minor), product,
+  // A release field must not be empty, or the record could not be read back.
+  auto release_field = [&config](Key key) {
+    return config.value(key).empty() ? std::string(kUnknownRelease) : config.value(key);
+  };
+  records.push_back({release_field(Key::major), release_field(Key::minor), product,
                      install_date(std::time(nullptr)), std::string(kInstalledFourthField)});
 
   WriteOutcome outcome = replace_record_file(fresh, current, records);

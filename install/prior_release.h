@@ -12,6 +12,8 @@ namespace install {
 
 // The fourth field of the record the installer writes for its product.
 inline constexpr std::string_view kInstalledFourthField = "00000000";
+// Written for a release number that install.cfg does not give.
+inline constexpr std::string_view kUnknownRelease = "0";
 
 void check_prior_release(Session& session);
 void delete_prior_files(Session& session);

@@ -180,6 +180,21 @@ TEST_F(FlowTest, DisketteThatDisappears) {
   EXPECT_EQ(records.back(), '\n');
 }
 
+TEST_F(FlowTest, PagerThatCannotStartOrEndsAbnormally) {
+  fs::create_directories(fixture.target("etc"));
+  diskette("product:P\nnfloppy:1\nmajor:1\nminor:0\nscript:install.scr\ndisplay:readme.txt\n",
+           "alert\nx\nend alert\n");
+  test_support::write_file(fixture.diskette("readme.txt"), "");
+  ASSERT_EQ(run({"1", "c:"}), 0);
+  EXPECT_TRUE(fixture.ui().saw("alert 0: ERROR\nUnable to invoke \"pg\" command:\nno such file or directory"));
+
+  program("pg", "kill -INT $$\n");
+  ASSERT_EQ(run({"1", "c:", "1"}), 0);  // the same release again: YES
+  EXPECT_FALSE(fixture.ui().answers_left());
+  EXPECT_TRUE(fixture.ui().saw(
+      "alert 0: ERROR\n\"pg\" command has abnormally terminated\ndue to a Control-C interrupt\n"));
+}
+
 TEST_F(FlowTest, ControlCAnsweredNoThenYes) {
   diskette("product:P\nnfloppy:1\nscript:install.scr\n");
   EXPECT_EQ(run({"^C", "0", "^C", "1"}), 1);

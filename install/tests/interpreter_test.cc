@@ -191,6 +191,7 @@ TEST_F(ScriptTest, ErrorsShowFileLineAndMessage) {
       {"delete \"x\" fromage y\n", 1, "Missing FROM keyword"},
       {"delete \"x\" from missing.txt\n", 1, "File open failed"},
       {"append q:x\ny\nend append\n", 1, "File open failed"},
+      {"append /dev/full\ny\nend append\n", 1, "File write failed"},
       {"addtopath\n", 1, "Missing arguments"},
       {"cputype\n", 1, "Missing operand(s)"},
       {"exist x\n", 1, "Missing operand(s)"},

@@ -94,7 +94,8 @@ TEST_F(RecordsTest, DeletingThePriorFiles) {
                            "120\tbin/old\r\n"
                            "7\t\t\tlib/old.a\n"
                            "files.lst\n"
-                           "gone-already\n");
+                           "gone-already\n"
+                           "lib\n");  // a directory: cannot be removed as a file
   // Newer release: YES; delete: YES; last chance: YES.
   Session& session = start({"1", "1", "1"}, "filelist:files.lst\n");
   EXPECT_EQ(run(session, check_prior_release), kReturned);
@@ -103,7 +104,7 @@ TEST_F(RecordsTest, DeletingThePriorFiles) {
   EXPECT_FALSE(fs::exists(fixture.target("prod/files.lst")));
   EXPECT_TRUE(fs::exists(fixture.target("prod/keep")));
   EXPECT_EQ(fixture.ui().calls.back(),
-            "yesno 1: WARNING\nLast chance before deleting prior files.\nOK to proceed?");
+            "alert 0: ERROR\nDeleting file \"lib\":\naccess denied\n** DELETE FAILED **");
 
   // Keeping them, a missing list, a refusal at the last chance.
   Session& keep = start({"1", "0"}, "filelist:files.lst\n");
@@ -137,6 +138,18 @@ TEST_F(RecordsTest, WritingTheRecords) {
   EXPECT_EQ(date.size(), 24u);
   EXPECT_FALSE(fs::exists(fixture.target("prod/product.cfg")));
   EXPECT_FALSE(fs::exists(fixture.target("prod/etc/nproduct.cfg")));
+}
+
+TEST_F(RecordsTest, ARecordWithoutReleaseNumbersStaysReadable) {
+  fs::create_directories(fixture.target("prod/etc"));
+  Session& session = fixture.start({});
+  session.config.read_text("product:Bare\nnfloppy:1\nminor:\n");
+  EXPECT_EQ(run(session, write_product_records), kReturned);
+  std::string text = records();
+  EXPECT_EQ(text.substr(0, 11), "0.0\t\"Bare\"\t");
+  Session& again = start({"1"}, "product:Bare\nmajor:1\nminor:0\n");
+  EXPECT_EQ(run(again, check_prior_release), kReturned);
+  EXPECT_EQ(fixture.ui().calls.size(), 1u);  // the release question
 }
 
 TEST_F(RecordsTest, AFailedWriteKeepsTheOldRecords) {

@@ -42,15 +42,22 @@ bool copy_file(Session& session, std::string_view list_path) {
   SplitPath split = split_list_path(session, list_path);
   session.ui.message_line("Copying \"" + split.source + "\" to \"" + split.destination + "\".");
   bool copied = false;
+  struct stat existing {};
+  if (rt::stat_file(split.destination, existing) == 0) {
+    // Until copying asks before it overwrites, an existing file is kept.
+    session.ui.failure_line("File \"" + split.destination + "\" was *not* overwritten.");
+    return false;
+  }
   int from = rt::open_file(split.source, O_RDONLY);
   if (from >= 0) {
     struct stat info {};
     rt::stat_fd(from, info);
-    int to = open_making_directories(session, split.destination, O_WRONLY | O_CREAT | O_TRUNC);
+    int to = open_making_directories(session, split.destination, O_WRONLY | O_CREAT | O_EXCL);
     if (to >= 0) {
       copied = copy_bytes(from, to);
       if (copied) rt::copy_file_times(to, info);
       copied = rt::close_fd(to) == 0 && copied;
+      if (!copied) rt::remove_file(split.destination);  // no half-written file stays
     }
     rt::close_fd(from);
   }

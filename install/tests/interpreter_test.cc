@@ -155,12 +155,17 @@ TEST_F(ScriptTest, SetStatementsNeedAList) {
 
 TEST_F(ScriptTest, CopyOfOneFile) {
   test_support::write_file(fixture.diskette("bin/tool"), "tool bytes");
-  EXPECT_EQ(run("copy bin/tool\ncopy src/missing=lib/missing\n"), kRanToTheEnd);
+  test_support::write_file(fixture.diskette("etc/conf"), "new conf");
+  test_support::write_file(fixture.target("prod/etc/conf"), "user's conf");
+  EXPECT_EQ(run("copy bin/tool\ncopy src/missing=lib/missing\ncopy etc/conf\n"), kRanToTheEnd);
   EXPECT_EQ(test_support::read_file(fixture.target("prod/bin/tool")), "tool bytes");
+  EXPECT_EQ(test_support::read_file(fixture.target("prod/etc/conf")), "user's conf");
   EXPECT_EQ(calls(), (std::vector<std::string>{
                          "message: Copying \"a:/bin/tool\" to \"c:/prod/bin/tool\".",
                          "message: Copying \"a:/src/missing\" to \"c:/prod/lib/missing\".",
                          "failure: FAILED to copy file \"a:/src/missing\" to \"c:/prod/lib/missing\".",
+                         "message: Copying \"a:/etc/conf\" to \"c:/prod/etc/conf\".",
+                         "failure: File \"c:/prod/etc/conf\" was *not* overwritten.",
                      }));
 }
 

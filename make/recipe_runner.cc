@@ -159,10 +159,6 @@ int run_lines(MakeState& state, target_cell& target, rule_block& rule) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // A command that could not be started is reported as an error, but make
 // goes on to report its status as for any failing command.
 void report_not_started(MakeState& state, std::string_view program, std::string_view why) {

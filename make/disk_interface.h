@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "make/hash_tables.h"
 
 namespace mk {
 
@@ -42,6 +46,12 @@ class DiskInterface {
   virtual int change_directory(const std::string& path) = 0;
   virtual std::optional<std::string> current_directory() = 0;
   virtual TimeStamp now() = 0;
+  // Reads the times of files that are about to be asked for, ahead and at
+  // once; they are served until forget_prefetched (a command ran, a file was
+  // touched or the directory changed). The names must stay in place until
+  // then.
+  virtual void prefetch_times(const std::vector<std::string_view>& paths) { (void)paths; }
+  virtual void forget_prefetched() {}
 };
 
 // The host's file system through the run-time layer.
@@ -53,6 +63,18 @@ class RealDisk : public DiskInterface {
   int change_directory(const std::string& path) override;
   std::optional<std::string> current_directory() override;
   TimeStamp now() override;
+  // Many small stat calls are spread over threads: the file system answers
+  // them in parallel, and a no-op run over a large project is mostly these.
+  void prefetch_times(const std::vector<std::string_view>& paths) override;
+  void forget_prefetched() override;
+
+ private:
+  struct Prefetched {
+    std::string_view name;
+    TimeStamp time = 0;
+  };
+  std::vector<Prefetched> prefetched_;
+  NameIndex<Prefetched> prefetched_index_;
 };
 
 }  // namespace mk

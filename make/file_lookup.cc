@@ -149,6 +149,7 @@ void find_file(MakeState& state, target_cell& cell) {
 int touch_target(MakeState& state, const std::string& path, const target_cell* library) {
   if (library) return touch_member(state, file_name_part(state, path), library_path(*library));
   state.engine.recent_times.forget();
+  state.engine.disk->forget_prefetched();
   return state.engine.disk->touch(path) == 0 ? 0 : 1;
 }
 
@@ -167,6 +168,7 @@ std::string join_path(const MakeState& state, std::string_view directory, std::s
 void clear_member_time_cache(MakeState& state) {
   forget_member_times(state);
   state.engine.recent_times.forget();
+  state.engine.disk->forget_prefetched();
 }
 
 }  // namespace mk

@@ -1,5 +1,7 @@
 // Projects at the host's scale: object lists of thousands of names on one
 // line, recipes over all of them, and commands past the host's ARG_MAX.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +14,13 @@
 namespace mk::testing {
 namespace {
 
-class HostScaleCommandTest : public MakeCommandTest {};
+class HostScaleCommandTest : public MakeCommandTest {
+ protected:
+  void set_time(const std::string& name, long seconds) {
+    struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0) << name;
+  }
+};
 
 TEST_F(HostScaleCommandTest, OneLineObjectListIsBuiltThenUpToDate) {
   std::string objects;
@@ -33,6 +41,28 @@ TEST_F(HostScaleCommandTest, OneLineObjectListIsBuiltThenUpToDate) {
   MakeRun again = run({});
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, "`app' is up to date\n") << again.out.substr(0, 200);
+}
+
+// With a large project the file times are read ahead at once; a file a
+// recipe changes is still seen with its new time.
+TEST_F(HostScaleCommandTest, TimesReadAheadGiveWayToWhatRecipesChange) {
+  std::string many = "MANY =";
+  for (int i = 0; i < 2000; ++i) {
+    write("f" + std::to_string(i), "");
+    many += " f" + std::to_string(i);
+  }
+  write("in.src", "");
+  write("in", "");
+  write("out", "");
+  write("makefile", many + "\nall : in out $(MANY)\nin : in.src\n\t@touch in\nout : in\n\t@echo remade out\n");
+  for (const char* jobs : {"-j1", "-j4"}) {
+    SCOPED_TRACE(jobs);
+    set_time("in", 1000);
+    set_time("out", 2000);
+    MakeRun r = run({jobs});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "remade out\n");
+  }
 }
 
 // A command past ARG_MAX is not started: the error names its program, the

@@ -34,12 +34,17 @@ bool LzwDecoder::prepare_tables(int max_bits) {
   std::size_t entries = std::size_t{1} << max_bits;
   if (table_entries_ >= entries) return true;
   try {
-    link_.assign(entries, 0);
-    seen_.assign(entries, 1);
-    if (window_.empty()) window_.resize(kOutputLimit + kOverrun);
+    link_.reset();
+    seen_.reset();
+    link_ = std::make_unique_for_overwrite<std::uint32_t[]>(entries);
+    seen_ = std::make_unique_for_overwrite<std::uint64_t[]>(entries);
+    if (!window_) window_ = std::make_unique_for_overwrite<unsigned char[]>(kOutputLimit + kOverrun);
+    // The bytes and the clear code are never defined; the look-ahead may
+    // still read their entries.
+    std::fill_n(seen_.get(), kClearCode + 1, std::uint64_t{1});
   } catch (const std::bad_alloc&) {
-    link_ = {};
-    seen_ = {};
+    link_.reset();
+    seen_.reset();
     table_entries_ = 0;
     return false;
   }
@@ -65,7 +70,7 @@ void LzwDecoder::start(std::unique_ptr<InputSource> input, bool block_mode, int 
 void LzwDecoder::slide_window() {
   if (out_ < kOutputLimit) return;
   std::size_t shift = out_ - kHistory;
-  std::memmove(window_.data(), window_.data() + shift, kHistory);
+  std::memmove(window_.get(), window_.get() + shift, kHistory);
   out_ -= shift;
   taken_ -= shift;
   window_position_ += shift;
@@ -131,9 +136,9 @@ long LzwDecoder::next_code(Codes& c, unsigned free_code) {
 }
 
 int LzwDecoder::decode_chunk() {
-  unsigned char* const base = window_.data();
-  std::uint32_t* const link = link_.data();
-  std::uint64_t* const seen = seen_.data();
+  unsigned char* const base = window_.get();
+  std::uint32_t* const link = link_.get();
+  std::uint64_t* const seen = seen_.get();
   const std::uint64_t window_start = window_position_;
   // The hot state lives in locals so that byte stores cannot force it
   // back to memory.
@@ -225,9 +230,12 @@ int LzwDecoder::decode_chunk() {
     // The next code is usually already in the bit buffer: start loading
     // its table entry and the output it will copy while this string is
     // finished (a wrong guess only costs the look-ahead).
-    std::uint64_t ahead = seen[c.bit_buffer & ((1u << c.bits) - 1)] >> kLengthBits;
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) +
-                                                     static_cast<std::uintptr_t>(ahead - window_start)));
+    unsigned ahead_code = static_cast<unsigned>(c.bit_buffer & ((1u << c.bits) - 1));
+    if (ahead_code < free_code || free_code == 0) {  // a defined entry
+      std::uint64_t ahead = seen[ahead_code] >> kLengthBits;
+      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) +
+                                                       static_cast<std::uintptr_t>(ahead - window_start)));
+    }
     previous = code;
     previous_seen = here;
     out += length;
@@ -245,7 +253,7 @@ long LzwDecoder::read(unsigned char* buffer, std::size_t count, int& error) {
   for (;;) {
     if (std::size_t waiting = out_ - taken_; waiting > 0) {
       std::size_t n = std::min(count, waiting);
-      std::memcpy(buffer, window_.data() + taken_, n);
+      std::memcpy(buffer, window_.get() + taken_, n);
       taken_ += n;
       return static_cast<long>(n);
     }

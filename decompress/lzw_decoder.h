@@ -57,8 +57,11 @@ class LzwDecoder {
   // Per code: the previous code and the last byte (for rebuilding), and
   // the string's length with the absolute output position where it was
   // last written, packed as position << kLengthBits | length.
-  std::vector<std::uint32_t> link_;  // prefix << 8 | suffix
-  std::vector<std::uint64_t> seen_;
+  // The tables and the window are not cleared: an entry is written when
+  // its code is defined, before any read, so a small stream touches only
+  // the pages it reaches.
+  std::unique_ptr<std::uint32_t[]> link_;  // prefix << 8 | suffix
+  std::unique_ptr<std::uint64_t[]> seen_;
   std::size_t table_entries_ = 0;
 
   std::unique_ptr<InputSource> input_;
@@ -71,7 +74,7 @@ class LzwDecoder {
   unsigned previous_ = 0;
   std::uint64_t previous_seen_ = 0;  // packed like seen_
 
-  std::vector<unsigned char> window_;
+  std::unique_ptr<unsigned char[]> window_;
   std::uint64_t window_position_ = 0;  // absolute position of window_[0]
   std::size_t out_ = 0;
   std::size_t taken_ = 0;

@@ -323,11 +323,13 @@ TEST(ChgscanCommand, NoMemoryForTheBuffers) {
   ScratchDir dir;
   dir.write("a", "x");
   // Address-space limits from too small to start at all to enough: somewhere
-  // between, the program starts but its buffers cannot be had.
+  // between, the program starts but its buffers cannot be had. A program
+  // linked whole needs far less to start than one that maps shared libraries.
   int refused = 0;
-  for (int limit = 3000; limit <= 16000; limit += 250) {
+  for (int limit = 500; limit <= 16000; limit += 100) {
     RunResult r = chgscan_test::run_tool({TOOL_PATH, "a", "a"}, dir.path(), "ulimit -v " + std::to_string(limit));
     if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) continue;
+    if (r.status == -1 && r.err.empty()) continue;  // killed while it was being set up
     if (r.status == 0 && r.err.empty()) continue;
     EXPECT_EQ(r.err, "chgscan: Insufficient memory for operation\nchgscan aborted\n") << limit;
     EXPECT_EQ(r.status, 1) << limit;

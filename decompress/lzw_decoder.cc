@@ -24,30 +24,31 @@ inline std::uint64_t load64(const unsigned char* p) {
   return v;
 }
 
+inline void store64(unsigned char* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Strings longer than this are copied from where they last appeared when
+// that is still in the window; shorter ones are built from the table.
+constexpr std::uint32_t kCopyFrom = 32;
 
 }  // namespace
-
-constexpr unsigned kLengthBits = 20;
-constexpr std::uint64_t kLengthMask = (1u << kLengthBits) - 1;
 
 bool LzwDecoder::prepare_tables(int max_bits) {
   std::size_t entries = std::size_t{1} << max_bits;
   if (table_entries_ >= entries) return true;
   try {
-    link_.reset();
+    table_.reset();
     seen_.reset();
-    link_ = std::make_unique_for_overwrite<std::uint32_t[]>(entries);
+    table_ = std::make_unique_for_overwrite<Entry[]>(entries);
     seen_ = std::make_unique_for_overwrite<std::uint64_t[]>(entries);
     if (!window_) window_ = std::make_unique_for_overwrite<unsigned char[]>(kOutputLimit + kOverrun);
-    // The bytes and the clear code are never defined; the look-ahead may
-    // still read their entries.
-    std::fill_n(seen_.get(), kClearCode + 1, std::uint64_t{1});
   } catch (const std::bad_alloc&) {
-    link_.reset();
+    table_.reset();
     seen_.reset();
     table_entries_ = 0;
     return false;
   }
+  for (unsigned b = 0; b < 256; ++b)
+    table_[b] = Entry{b, 1, 0, static_cast<std::uint8_t>(b), 0};
   table_entries_ = entries;
   return true;
 }
@@ -135,9 +136,28 @@ long LzwDecoder::next_code(Codes& c, unsigned free_code) {
   return code;
 }
 
+inline LzwDecoder::Entry LzwDecoder::define(Entry* table, std::uint64_t* seen, unsigned code, const Entry& p,
+                                            unsigned prefix_code, unsigned byte, std::uint64_t position) {
+  Entry n;
+  n.length = p.length + 1;
+  n.first = p.first;
+  n.unused = 0;
+  unsigned held = ((p.length - 1) & 7) + 1;  // bytes in the prefix's tail
+  if (held < 8) {
+    n.tail = p.tail | std::uint64_t{byte} << (8 * held);
+    n.prefix = p.prefix;
+  } else {
+    n.tail = byte;
+    n.prefix = static_cast<std::uint16_t>(prefix_code);
+  }
+  table[code] = n;
+  if (n.length > kCopyFrom) seen[code] = position;
+  return n;
+}
+
 int LzwDecoder::decode_chunk() {
   unsigned char* const base = window_.get();
-  std::uint32_t* const link = link_.get();
+  Entry* const table = table_.get();
   std::uint64_t* const seen = seen_.get();
   const std::uint64_t window_start = window_position_;
   // The hot state lives in locals so that byte stores cannot force it
@@ -145,11 +165,24 @@ int LzwDecoder::decode_chunk() {
   Codes c = codes_;
   std::size_t out = out_;
   unsigned free_code = free_code_;
+  const unsigned last_code = last_code_;
+  const bool block_mode = block_mode_;
   unsigned previous = previous_;
-  std::uint64_t previous_seen = previous_seen_;
+  std::uint64_t previous_position = previous_position_;
+  bool first_code = first_code_;
+  // The entry of the previous code, carried so that defining the next one
+  // does not wait for a load of what was just stored.
+  Entry previous_entry = table[previous];
   int result = 0;
 
+  InputSource& input = *input_;
   while (out < kOutputLimit) {
+    if (c.bit_count < c.bits && (input.available() >= 8 || (input.refill() && input.available() >= 8))) {
+      c.bit_buffer |= load64(input.next()) << c.bit_count;
+      input.advance((63 - c.bit_count) >> 3);
+      c.bit_count |= 56;
+      c.bit_buffer &= (1ull << c.bit_count) - 1;
+    }
     long next;
     // The width stays while the next free code fits it (or is 0: full).
     if (c.bit_count >= c.bits && !c.clear_pending && free_code <= c.max_code) {
@@ -167,77 +200,68 @@ int LzwDecoder::decode_chunk() {
       }
     }
     unsigned code = static_cast<unsigned>(next);
+    // The next codes are usually in the bit buffer already: the entry of
+    // the one after the next starts loading while this one is written (a
+    // wide table misses the cache).
+    __builtin_prefetch(table + ((c.bit_buffer >> c.bits) & ((1u << c.bits) - 1)));
     unsigned char* dst = base + out;
     std::uint64_t position = window_start + out;
 
-    if (first_code_) {
+    if (first_code) {
       // The first code of a stream can only be a byte.
       if (code > 255) {
         result = kCorrupt;
         break;
       }
-      first_code_ = false;
+      first_code = false;
       *dst = static_cast<unsigned char>(code);
       previous = code;
-      previous_seen = position << kLengthBits | 1;
+      previous_entry = table[code];
+      previous_position = position;
       ++out;
       continue;
     }
-    if (block_mode_ && code == kClearCode) {
+    if (block_mode && code == kClearCode) {
       c.clear_pending = true;
       free_code = kClearCode;
       continue;
     }
 
-    std::uint32_t length;
-    if (code < 256) {
-      length = 1;
-      *dst = static_cast<unsigned char>(code);
-    } else if (free_code != 0 && code >= free_code) {
-      if (code > free_code) {
-        result = kCorrupt;
-        break;
+    Entry e;
+    if (free_code == 0 || code < free_code) {
+      e = table[code];
+      if (free_code != 0) {
+        define(table, seen, free_code, previous_entry, previous, e.first, previous_position);
+        free_code = free_code == last_code ? 0 : free_code + 1;
       }
-      // The code being defined: the previous string and its first byte,
-      // which is the string just written, repeated one byte further.
-      std::uint32_t previous_length = static_cast<std::uint32_t>(previous_seen & kLengthMask);
-      length = previous_length + 1;
-      copy_match(dst, length, previous_length);
+    } else if (code == free_code) {
+      // The code being defined: the previous string and its own first byte.
+      e = define(table, seen, free_code, previous_entry, previous, previous_entry.first, previous_position);
+      free_code = free_code == last_code ? 0 : free_code + 1;
     } else {
-      std::uint64_t s = seen[code];
-      length = static_cast<std::uint32_t>(s & kLengthMask);
-      std::uint64_t at = s >> kLengthBits;
-      if (at >= window_start) {
-        copy_match(dst, length, static_cast<std::size_t>(position - at));
-      } else {
-        unsigned char* p = dst + length - 1;
-        unsigned k = code;
-        while (k > 255) {
-          *p-- = static_cast<unsigned char>(link[k]);
-          k = link[k] >> 8;
-        }
-        *p = static_cast<unsigned char>(k);
-      }
+      result = kCorrupt;
+      break;
     }
 
-    if (free_code != 0) {
-      link[free_code] = previous << 8 | *dst;
-      seen[free_code] = previous_seen + 1;  // one byte longer, same place
-      free_code = free_code == last_code_ ? 0 : free_code + 1;
-    }
-    std::uint64_t here = position << kLengthBits | length;
-    if (code > 255) seen[code] = here;
-    // The next code is usually already in the bit buffer: start loading
-    // its table entry and the output it will copy while this string is
-    // finished (a wrong guess only costs the look-ahead).
-    unsigned ahead_code = static_cast<unsigned>(c.bit_buffer & ((1u << c.bits) - 1));
-    if (ahead_code < free_code || free_code == 0) {  // a defined entry
-      std::uint64_t ahead = seen[ahead_code] >> kLengthBits;
-      __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) +
-                                                       static_cast<std::uintptr_t>(ahead - window_start)));
+    std::uint32_t length = e.length;
+    if (length <= 8) {
+      store64(dst, e.tail);
+    } else if (length > kCopyFrom && seen[code] >= window_start) {
+      copy_match(dst, length, static_cast<std::size_t>(position - seen[code]));
+      seen[code] = position;
+    } else {
+      // The tail first, then the 8-byte pieces of the rest from the end.
+      unsigned char* p = dst + ((length - 1) & ~7u);
+      store64(p, e.tail);
+      for (unsigned k = e.prefix; p != dst; k = table[k].prefix) {
+        p -= 8;
+        store64(p, table[k].tail);
+      }
+      if (length > kCopyFrom) seen[code] = position;
     }
     previous = code;
-    previous_seen = here;
+    previous_entry = e;
+    previous_position = position;
     out += length;
   }
 
@@ -245,7 +269,8 @@ int LzwDecoder::decode_chunk() {
   out_ = out;
   free_code_ = free_code;
   previous_ = previous;
-  previous_seen_ = previous_seen;
+  previous_position_ = previous_position;
+  first_code_ = first_code;
   return result;
 }
 

@@ -47,8 +47,7 @@ bool LzwDecoder::prepare_tables(int max_bits) {
     table_entries_ = 0;
     return false;
   }
-  for (unsigned b = 0; b < 256; ++b)
-    table_[b] = Entry{b, 1, 0, static_cast<std::uint8_t>(b), 0};
+  for (std::uint64_t b = 0; b < 256; ++b) table_[b] = Entry{b, b << kFirstShift | 1};
   table_entries_ = entries;
   return true;
 }
@@ -139,19 +138,16 @@ long LzwDecoder::next_code(Codes& c, unsigned free_code) {
 inline LzwDecoder::Entry LzwDecoder::define(Entry* table, std::uint64_t* seen, unsigned code, const Entry& p,
                                             unsigned prefix_code, unsigned byte, std::uint64_t position) {
   Entry n;
-  n.length = p.length + 1;
-  n.first = p.first;
-  n.unused = 0;
-  unsigned held = ((p.length - 1) & 7) + 1;  // bytes in the prefix's tail
-  if (held < 8) {
+  n.meta = p.meta + 1;  // one byte longer, same first byte
+  std::uint32_t length = static_cast<std::uint32_t>(n.meta);
+  if (unsigned held = (length - 1) & 7; held != 0) {  // the prefix's tail has room
     n.tail = p.tail | std::uint64_t{byte} << (8 * held);
-    n.prefix = p.prefix;
   } else {
     n.tail = byte;
-    n.prefix = static_cast<std::uint16_t>(prefix_code);
+    n.meta = (n.meta & ~(std::uint64_t{0xFFFF} << kPrefixShift)) | std::uint64_t{prefix_code} << kPrefixShift;
   }
   table[code] = n;
-  if (n.length > kCopyFrom) seen[code] = position;
+  if (length > kCopyFrom) seen[code] = position;
   return n;
 }
 
@@ -167,16 +163,41 @@ int LzwDecoder::decode_chunk() {
   unsigned free_code = free_code_;
   const unsigned last_code = last_code_;
   const bool block_mode = block_mode_;
+  // Tables up to 12 bits stay in the cache: no look-ahead for them.
+  const bool wide = last_code >= (1u << 13);
   unsigned previous = previous_;
   std::uint64_t previous_position = previous_position_;
-  bool first_code = first_code_;
+  int result = 0;
+  InputSource& input = *input_;
+  auto end_of_codes = [&] {
+    ended_ = true;
+    // A read error is not the end of the data.
+    if (input.failed()) result = kUnexpectedEnd;
+  };
+
+  bool going = out < kOutputLimit;
+  if (going && first_code_) {
+    // The first code of a stream can only be a byte.
+    long next = next_code(c, free_code);
+    going = false;
+    if (next < 0) {
+      end_of_codes();
+    } else if (next > 255) {
+      result = kCorrupt;
+    } else {
+      first_code_ = false;
+      base[out] = static_cast<unsigned char>(next);
+      previous = static_cast<unsigned>(next);
+      previous_position = window_start + out;
+      ++out;
+      going = true;
+    }
+  }
   // The entry of the previous code, carried so that defining the next one
   // does not wait for a load of what was just stored.
   Entry previous_entry = table[previous];
-  int result = 0;
 
-  InputSource& input = *input_;
-  while (out < kOutputLimit) {
+  while (going && out < kOutputLimit) {
     if (c.bit_count < c.bits && (input.available() >= 8 || (input.refill() && input.available() >= 8))) {
       c.bit_buffer |= load64(input.next()) << c.bit_count;
       input.advance((63 - c.bit_count) >> 3);
@@ -184,8 +205,9 @@ int LzwDecoder::decode_chunk() {
       c.bit_buffer &= (1ull << c.bit_count) - 1;
     }
     long next;
-    // The width stays while the next free code fits it (or is 0: full).
-    if (c.bit_count >= c.bits && !c.clear_pending && free_code <= c.max_code) {
+    // The width stays while the next free code fits it (or is 0: full);
+    // a pending clear fits nothing.
+    if (c.bit_count >= c.bits && free_code <= c.max_code) {
       next = static_cast<long>(c.bit_buffer & ((1u << c.bits) - 1));
       c.bit_buffer >>= c.bits;
       c.bit_count -= c.bits;
@@ -193,36 +215,20 @@ int LzwDecoder::decode_chunk() {
     } else {
       next = next_code(c, free_code);
       if (next < 0) {
-        ended_ = true;
-        // A read error is not the end of the data.
-        if (input_->failed()) result = kUnexpectedEnd;
+        end_of_codes();
         break;
       }
     }
     unsigned code = static_cast<unsigned>(next);
     // The next codes are usually in the bit buffer already: the entry of
-    // the one after the next starts loading while this one is written (a
-    // wide table misses the cache).
-    __builtin_prefetch(table + ((c.bit_buffer >> c.bits) & ((1u << c.bits) - 1)));
+    // the one after the next starts loading while this one is written.
+    if (wide) __builtin_prefetch(table + ((c.bit_buffer >> c.bits) & ((1u << c.bits) - 1)));
     unsigned char* dst = base + out;
     std::uint64_t position = window_start + out;
 
-    if (first_code) {
-      // The first code of a stream can only be a byte.
-      if (code > 255) {
-        result = kCorrupt;
-        break;
-      }
-      first_code = false;
-      *dst = static_cast<unsigned char>(code);
-      previous = code;
-      previous_entry = table[code];
-      previous_position = position;
-      ++out;
-      continue;
-    }
     if (block_mode && code == kClearCode) {
       c.clear_pending = true;
+      c.max_code = 0;  // takes the next code through next_code
       free_code = kClearCode;
       continue;
     }
@@ -231,19 +237,21 @@ int LzwDecoder::decode_chunk() {
     if (free_code == 0 || code < free_code) {
       e = table[code];
       if (free_code != 0) {
-        define(table, seen, free_code, previous_entry, previous, e.first, previous_position);
+        define(table, seen, free_code, previous_entry, previous, static_cast<unsigned>(e.meta >> kFirstShift),
+               previous_position);
         free_code = free_code == last_code ? 0 : free_code + 1;
       }
     } else if (code == free_code) {
       // The code being defined: the previous string and its own first byte.
-      e = define(table, seen, free_code, previous_entry, previous, previous_entry.first, previous_position);
+      e = define(table, seen, free_code, previous_entry, previous,
+                 static_cast<unsigned>(previous_entry.meta >> kFirstShift), previous_position);
       free_code = free_code == last_code ? 0 : free_code + 1;
     } else {
       result = kCorrupt;
       break;
     }
 
-    std::uint32_t length = e.length;
+    std::uint32_t length = static_cast<std::uint32_t>(e.meta);
     if (length <= 8) {
       store64(dst, e.tail);
     } else if (length > kCopyFrom && seen[code] >= window_start) {
@@ -253,7 +261,8 @@ int LzwDecoder::decode_chunk() {
       // The tail first, then the 8-byte pieces of the rest from the end.
       unsigned char* p = dst + ((length - 1) & ~7u);
       store64(p, e.tail);
-      for (unsigned k = e.prefix; p != dst; k = table[k].prefix) {
+      for (unsigned k = static_cast<std::uint16_t>(e.meta >> kPrefixShift); p != dst;
+           k = static_cast<std::uint16_t>(table[k].meta >> kPrefixShift)) {
         p -= 8;
         store64(p, table[k].tail);
       }
@@ -270,7 +279,6 @@ int LzwDecoder::decode_chunk() {
   free_code_ = free_code;
   previous_ = previous;
   previous_position_ = previous_position;
-  first_code_ = first_code;
   return result;
 }
 

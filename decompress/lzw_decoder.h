@@ -46,7 +46,10 @@ class LzwDecoder {
     unsigned bit_count = 0;
     unsigned group_codes = 0;
     unsigned bits = 9;        // current width
-    unsigned max_code = 511;  // largest code of the current width
+    // Largest code of the current width; 0 while a clear is pending, so
+    // that the quick path of the decoding loop leaves the next code to
+    // next_code.
+    unsigned max_code = 0;
     bool clear_pending = true;
   };
   int decode_chunk();
@@ -60,13 +63,16 @@ class LzwDecoder {
   static Entry define(Entry* table, std::uint64_t* seen, unsigned code, const Entry& prefix,
                       unsigned prefix_code, unsigned byte, std::uint64_t position);
 
+  // Two words, loaded and stored whole: the string's last
+  // ((length - 1) % 8) + 1 bytes, first byte lowest; and its length (bits
+  // 0-31), the code of the string without its tail, a multiple of 8 bytes
+  // long (bits 32-47), and its first byte (bits 48-55).
   struct Entry {
-    std::uint64_t tail;    // the last ((length - 1) % 8) + 1 bytes, first byte lowest
-    std::uint32_t length;
-    std::uint16_t prefix;  // the code of the string without its tail
-    std::uint8_t first;    // the string's first byte
-    std::uint8_t unused;
+    std::uint64_t tail;
+    std::uint64_t meta;
   };
+  static constexpr unsigned kPrefixShift = 32;
+  static constexpr unsigned kFirstShift = 48;
   // The tables and the window are not cleared: an entry is written when
   // its code is defined, before any read, so a small stream touches only
   // the pages it reaches.

@@ -5,7 +5,15 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+// The C library's record of the processor's features. Its header is
+// written in C; clang does not take _Bool in C++ as gcc does.
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define CRC32_HAVE_CLMUL 1
 #endif
 

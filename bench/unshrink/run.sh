@@ -20,8 +20,9 @@
 # script checks that unshrink gives the data back, then prints medians and
 # the ratios (peer's median / unshrink's: above 1 means unshrink is faster)
 # and the peak memory on the deflate and 16-bit files. UNSHRINK=path
-# selects the program, RUNS the timed runs (default 10), WARMUP the
-# untimed ones (default 2).
+# selects the program, BASELINE=path an earlier build timed beside it in
+# every group, RUNS the timed runs (default 10), WARMUP the untimed ones
+# (default 2).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -38,6 +39,8 @@ if [ -z "$unshrink" ]; then
   done
 fi
 [ -x "${unshrink:-}" ] || { echo "unshrink not built (set UNSHRINK=path)" >&2; exit 1; }
+baseline=${BASELINE:-}
+[ -z "$baseline" ] || [ -x "$baseline" ] || { echo "BASELINE $baseline is not a program" >&2; exit 1; }
 lzw_encode=${LZW_ENCODE:-$(dirname "$unshrink")/lzw_encode}
 # ncompress installs its uncompress beside gzip's under another name.
 ncompress_uncompress=$(command -v uncompress.real || command -v uncompress)
@@ -49,11 +52,14 @@ mkdir -p "$work"
 cd "$work"
 
 # Runs one group under hyperfine: a title, then name/command pairs with
-# unshrink first; prints the medians and the ratios.
+# unshrink first; prints the medians and the ratios. With a baseline its
+# row follows unshrink's (the same command on the other program).
 compare() {
   local title=$1
   shift
-  local args=()
+  local args=(-n "$1" "$2")
+  [ -z "$baseline" ] || args+=(-n "baseline $1" "${2//"$unshrink"/"$baseline"}")
+  shift 2
   while [ $# -gt 0 ]; do
     args+=(-n "$1" "$2")
     shift 2

@@ -36,7 +36,9 @@ CPPFLAGS :=
 LDFLAGS  :=
 LDLIBS   :=
 AR       := ar
-ARFLAGS  := rcs
+# U: real member dates (today's ar writes 0 by default), so that a library
+# made with $(AR) $(ARFLAGS) is up to date on the next run.
+ARFLAGS  := rcsU
 RM       := rm -f
 
 # Suffixes of this system: objects, libraries, programs.

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include "runtime/file_system.h"
 
 namespace install {
@@ -91,7 +93,8 @@ std::optional<ProductRecord> parse_record_line(std::string_view line,
 }
 
 std::optional<std::vector<ProductRecord>> read_product_records(std::string_view path,
-                                                               std::string_view missing_fourth) {
+                                                               std::string_view missing_fourth,
+                                                               UnreadableLine unreadable) {
   int fd = rt::open_file(path, O_RDONLY);
   if (fd < 0) return std::nullopt;
   std::vector<ProductRecord> records;
@@ -101,7 +104,7 @@ std::optional<std::vector<ProductRecord>> read_product_records(std::string_view 
   auto take_line = [&](std::string_view line) {
     auto record = parse_record_line(line, missing_fourth);
     if (!record) {
-      stopped = true;
+      stopped = unreadable == UnreadableLine::kStop;
       return;
     }
     records.push_back(std::move(*record));
@@ -120,6 +123,28 @@ std::optional<std::vector<ProductRecord>> read_product_records(std::string_view 
   if (!stopped && !pending.empty()) take_line(pending);
   rt::close_fd(fd);
   return records;
+}
+
+WriteOutcome replace_record_file(std::string_view new_path, std::string_view path,
+                                 const std::vector<ProductRecord>& records) {
+  int fd = rt::open_file(new_path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return WriteOutcome::kCreateFailed;
+  std::string text;
+  for (const ProductRecord& record : records) text += format_record(record);
+  bool written = rt::write_fd(fd, text.data(), text.size()) == static_cast<long>(text.size()) &&
+                 rt::sync_fd(fd) == 0;
+  int error = errno;
+  if (rt::close_fd(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    rt::remove_file(new_path);
+    errno = error;
+    return WriteOutcome::kWriteFailed;
+  }
+  if (rt::rename_file(new_path, path) != 0) return WriteOutcome::kRenameFailed;
+  return WriteOutcome::kWritten;
 }
 
 std::string format_record(const ProductRecord& record) {

@@ -40,10 +40,25 @@ int scan_record_line(std::string_view line, ProductRecord& record);
 std::optional<ProductRecord> parse_record_line(std::string_view line,
                                                std::string_view missing_fourth);
 
-// The records of a file in order, up to the first line that is not a record.
-// nullopt when the file cannot be opened (errno tells why).
-std::optional<std::vector<ProductRecord>> read_product_records(std::string_view path,
-                                                               std::string_view missing_fourth);
+// What reading does at a line that is not a record: stop there (the lines
+// after it are not read), or pass over it and read on.
+enum class UnreadableLine { kStop, kSkip };
+
+// The records of a file in order, up to the first line that is not a record
+// (or all of them, passing over such lines). nullopt when the file cannot be
+// opened (errno tells why).
+std::optional<std::vector<ProductRecord>> read_product_records(
+    std::string_view path, std::string_view missing_fourth,
+    UnreadableLine unreadable = UnreadableLine::kStop);
+
+enum class WriteOutcome { kWritten, kCreateFailed, kWriteFailed, kRenameFailed };
+
+// Writes the records to the new file `new_path` (created or truncated) and
+// renames it to `path`, so that `path` always holds a whole record file.
+// The new file is removed again when it cannot be written whole; errno
+// tells why a step failed.
+WriteOutcome replace_record_file(std::string_view new_path, std::string_view path,
+                                 const std::vector<ProductRecord>& records);
 
 // The line the installer writes for a record, line feed included.
 std::string format_record(const ProductRecord& record);

@@ -41,10 +41,30 @@ bool take_option_argument(char letter, std::string argument, CommandLine& line) 
 
 }  // namespace
 
+int parse_job_count(std::string_view text) {
+  if (text.empty() || text.size() > 6) return 0;
+  int count = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    count = count * 10 + (c - '0');
+  }
+  return count;
+}
+
 void scan_makeflags(std::string_view makeflags, CommandLine& line) {
   std::vector<std::string_view> words = split_blanks(makeflags);
   for (std::size_t w = 0; w < words.size(); ++w) {
     std::string_view word = words[w];
+    if (word.substr(0, 2) == "--") {
+      // Long options come from job-server parents; only these are read.
+      std::string_view option = word.substr(0, word.find('\n'));
+      for (std::string_view name : {"--jobserver-auth=", "--jobserver-fds="}) {
+        if (option.substr(0, name.size()) == name) line.jobserver_auth = option.substr(name.size());
+      }
+      if (option.size() == word.size()) continue;
+      // Assignments follow on the next lines of the same word.
+      word.remove_prefix(option.size());
+    }
     if (word.find('=') != std::string_view::npos) {
       line.macros.emplace_back(word);
       continue;
@@ -53,6 +73,13 @@ void scan_makeflags(std::string_view makeflags, CommandLine& line) {
     for (; i < word.size(); ++i) {
       char letter = word[i];
       if (letter == 'p') continue;
+      if (letter == 'j') {
+        std::string_view count = word.substr(i + 1);
+        if (count.empty() && w + 1 < words.size() && parse_job_count(words[w + 1]) > 0)
+          count = words[++w];
+        line.makeflags_jobs = parse_job_count(count);
+        break;
+      }
       if (takes_argument(letter)) {
         // The argument is the rest of the word, or the next word.
         if (i + 1 == word.size()) ++w;
@@ -98,6 +125,27 @@ void scan_arguments(const std::vector<std::string>& words, CommandLine& line) {
         line.dump = true;
         continue;
       }
+      if (letter == 'j') {
+        // The count is the rest of the word or the next word, and must be
+        // there: an unbounded number of jobs is never the default.
+        std::string count;
+        if (i + 1 < word.size()) {
+          count = word.substr(i + 1);
+        } else if (w + 1 < words.size()) {
+          count = words[++w];
+        } else {
+          line.failure = CommandLine::kMissingArgument;
+          line.failed_letter = letter;
+          return;
+        }
+        line.jobs = parse_job_count(count);
+        if (line.jobs == 0) {
+          line.failure = CommandLine::kBadJobCount;
+          line.failed_letter = letter;
+          return;
+        }
+        break;
+      }
       if (letter == 'v') {
         line.verbose = true;
         break;
@@ -121,8 +169,14 @@ std::string mflags_value(const CommandLine& line) {
   return line.option_letters.size() > 1 ? line.option_letters : std::string();
 }
 
-std::string makeflags_value(const CommandLine& line) {
+std::string makeflags_value(const CommandLine& line, std::string_view job_words) {
   std::string value = line.option_letters.substr(1);
+  if (!job_words.empty()) {
+    value.push_back(' ');
+    value += job_words;
+    // A blank keeps the last job word apart from the first assignment.
+    if (!line.macros.empty()) value.push_back(' ');
+  }
   for (const std::string& macro : line.macros) {
     value.push_back('\n');
     value += macro;

@@ -11,7 +11,7 @@
 namespace mk {
 
 constexpr const char* kUsageFormat =
-    "Usage: %s [-eEinpqrstuvVx] [-k|-S] [-c dir] [-D macro=value] [-f file] "
+    "Usage: %s [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "
     "[macro=value ...] [target ...]\n";
 
 // An option that acts while the command line is still being read.
@@ -31,9 +31,15 @@ struct CommandLine {
   std::vector<ImmediateOption> immediate;
   bool dump = false;
   bool verbose = false;
+  // Recipes at once: -j N of the command line, -jN of MAKEFLAGS (0: none),
+  // and the job server a parent make announced in MAKEFLAGS
+  // (--jobserver-auth= or --jobserver-fds=, the text after "=").
+  int jobs = 0;
+  int makeflags_jobs = 0;
+  std::string jobserver_auth;
 
   // Set when scanning failed; the run flow reports it.
-  enum Failure { kNoFailure, kMissingArgument, kTooManyMakefiles };
+  enum Failure { kNoFailure, kMissingArgument, kTooManyMakefiles, kBadJobCount };
   Failure failure = kNoFailure;
   char failed_letter = 0;
 };
@@ -49,8 +55,12 @@ void scan_arguments(const std::vector<std::string>& words, CommandLine& line);
 
 // The MFLAGS value: the letter buffer, or "" when it holds no letter.
 std::string mflags_value(const CommandLine& line);
-// The MAKEFLAGS value: the letters without "-", then for each macro word a
-// newline and the word.
-std::string makeflags_value(const CommandLine& line);
+// The MAKEFLAGS value: the letters without "-", the job words (as "-j8
+// --jobserver-auth=3,4") after a blank, then for each macro word a newline
+// and the word.
+std::string makeflags_value(const CommandLine& line, std::string_view job_words = {});
+
+// A job count as written after -j: digits only, at least 1; 0 otherwise.
+int parse_job_count(std::string_view text);
 
 }  // namespace mk

@@ -25,6 +25,7 @@ class MessageArg {
   MessageArg(char c) : kind_(kChar), number_(static_cast<unsigned char>(c)) {}
   MessageArg(int n) : kind_(kNumber), number_(n) {}
   MessageArg(long n) : kind_(kNumber), number_(n) {}
+  MessageArg(long long n) : kind_(kNumber), number_(n) {}
   MessageArg(unsigned n) : kind_(kNumber), number_(n) {}
   MessageArg(unsigned long n) : kind_(kNumber), number_(static_cast<long long>(n)) {}
 

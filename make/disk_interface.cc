@@ -12,8 +12,8 @@ TimeStamp RealDisk::file_time(const std::string& path) {
   struct stat info;
   if (rt::stat_file(path, info) != 0) return 0;
   // 0 stands for "missing": a file dated exactly at the epoch (as some
-  // reproducible builds leave them) still exists, one second later.
-  TimeStamp time = static_cast<TimeStamp>(info.st_mtime);
+  // reproducible builds leave them) still exists, a moment later.
+  TimeStamp time = from_seconds(info.st_mtim.tv_sec) + info.st_mtim.tv_nsec;
   return time == 0 ? 1 : time;
 }
 
@@ -25,6 +25,10 @@ int RealDisk::change_directory(const std::string& path) { return rt::change_dire
 
 std::optional<std::string> RealDisk::current_directory() { return rt::current_directory(); }
 
-TimeStamp RealDisk::now() { return static_cast<TimeStamp>(std::time(nullptr)); }
+TimeStamp RealDisk::now() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return from_seconds(now.tv_sec) + now.tv_nsec;
+}
 
 }  // namespace mk

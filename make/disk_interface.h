@@ -8,8 +8,26 @@
 
 namespace mk {
 
-// Seconds since 1 January 1970, signed 32-bit; 0 means "does not exist".
-using TimeStamp = std::int32_t;
+// Nanoseconds since 1 January 1970, at the host's resolution; 0 means
+// "does not exist".
+using TimeStamp = std::int64_t;
+constexpr TimeStamp kNanosPerSecond = 1'000'000'000;
+
+// The whole seconds of a time (rounded down), as traces show it and as
+// times kept in whole seconds are compared.
+constexpr std::int64_t whole_seconds(TimeStamp time) {
+  return time >= 0 ? time / kNanosPerSecond : -((-time + kNanosPerSecond - 1) / kNanosPerSecond);
+}
+constexpr TimeStamp from_seconds(std::int64_t seconds) { return seconds * kNanosPerSecond; }
+
+// a < b, at whole seconds when either time is known only to the second
+// (archives keep member times so): a member dated in the second its object
+// was written is not older than the object. A missing file (0) is older
+// than any that exists, even one dated at the epoch.
+constexpr bool is_older(TimeStamp a, TimeStamp b, bool whole_seconds_only) {
+  if (whole_seconds_only && a != 0 && b != 0) return whole_seconds(a) < whole_seconds(b);
+  return a < b;
+}
 
 class DiskInterface {
  public:

@@ -10,7 +10,6 @@ const char* diversion_message(DiversionError error) {
     case DiversionError::kNested: return "<+ diversion cannot be nested";
     case DiversionError::kMissingOpen: return "<+ missing before +>";
     case DiversionError::kWriteFailed: return "Write error on temp file";
-    case DiversionError::kLineTooLong: return "Line too long";
     case DiversionError::kCannotOpen: return "Cannot open '%S'";
   }
   return "";
@@ -57,7 +56,6 @@ DiversionError DiversionWriter::feed(std::string_view line) {
       } else {
         current_ += c;
       }
-      if (pending_.size() + current_.size() > kCommandRoom) return DiversionError::kLineTooLong;
       continue;
     }
     if (c == '<' && next == '+') return DiversionError::kNested;

@@ -11,15 +11,11 @@
 
 namespace mk {
 
-// The longest command that a recipe line may build.
-constexpr std::size_t kCommandRoom = 2048;
-
 enum class DiversionError {
   kNone,
   kNested,        // "<+ diversion cannot be nested"
   kMissingOpen,   // "<+ missing before +>"
   kWriteFailed,   // "Write error on temp file"
-  kLineTooLong,   // "Line too long"
   kCannotOpen,    // "Cannot open '%S'"
 };
 

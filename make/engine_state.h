@@ -13,6 +13,8 @@
 
 namespace mk {
 
+class JobScheduler;
+
 // The last few times of existing files read. Inference looks at a candidate file and the
 // engine then looks up the same name as a target; this keeps that second
 // look from reaching the file system. Forgotten whenever a command runs, a
@@ -50,6 +52,7 @@ struct DirStackNode {
 
 struct EngineState {
   EngineState();
+  ~EngineState();
 
   // The seams; tests put fakes here.
   std::unique_ptr<DiskInterface> disk;
@@ -65,6 +68,11 @@ struct EngineState {
   recipe_line* group_epilog = nullptr;
   // Set while quit_make runs .ERROR, so a failure inside it cannot recurse.
   bool running_error = false;
+  // Set when make stops for a signal.
+  bool interrupted = false;
+
+  // Recipes side by side (-j N); null when they run one at a time.
+  std::unique_ptr<JobScheduler> jobs;
 
   TempFiles temp_files;
   RecentFileTimes recent_times;

@@ -51,7 +51,7 @@ class Expander final : public ModifierHost {
 
   std::string run(std::string_view text) {
     top_text_ = text;
-    Room room(state_, kExpansionRoom - 1);
+    Room room(state_, state_.expansion_limit);
     expand_into(text, room, true);
     return std::move(room.text);
   }

@@ -1,6 +1,6 @@
 #pragma once
 // Macro expansion: $x, $(name), ${name}, modifiers, substitutions, computed
-// names and (with .BRACEEXPAND) brace groups, within a 2048-byte room.
+// names and (with .BRACEEXPAND) brace groups.
 #include <cstddef>
 #include <string>
 #include <string_view>

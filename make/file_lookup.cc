@@ -92,8 +92,13 @@ void find_file(MakeState& state, target_cell& cell) {
 
   std::string found;
   std::string first_candidate;
-  if (state.posix && (cell.attributes & kAttrLibMember)) {
+  cell.status &= static_cast<std::uint16_t>(~kCellMemberTime);
+  auto from_library = [&] {
     cell.time = file_time(state, cell.name, library);
+    cell.status |= kCellMemberTime;
+  };
+  if (state.posix && (cell.attributes & kAttrLibMember)) {
+    from_library();
   } else if (is_absolute(cell.name)) {
     cell.time = file_time(state, cell.name, nullptr);
   } else if (cell.status & kCellTimeValid) {
@@ -124,10 +129,10 @@ void find_file(MakeState& state, target_cell& cell) {
       // did not find is read from inside its library; without any .SOURCE
       // its own file is tried first.
       if (library && state.targets.find(".SOURCE")) {
-        cell.time = file_time(state, cell.name, library);
+        from_library();
       } else {
         cell.time = file_time(state, cell.name, nullptr);
-        if (cell.time == 0 && library) cell.time = file_time(state, cell.name, library);
+        if (cell.time == 0 && library) from_library();
       }
     }
   }

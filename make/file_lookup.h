@@ -17,8 +17,14 @@ struct MakeState;
 void find_file(MakeState& state, target_cell& cell);
 
 // The modification time of a file, 0 when missing; traced under -v. A
-// library name asks for a member inside it (not supported yet: 0).
+// library names a member inside it, whose time is in whole seconds.
 TimeStamp file_time(MakeState& state, const std::string& name, const target_cell* library);
+
+// True when the cell's time is older than `time`; compared at whole seconds
+// when either is a library member's time.
+inline bool cell_older(const target_cell& cell, TimeStamp time, bool time_is_member) {
+  return is_older(cell.time, time, time_is_member || (cell.status & kCellMemberTime));
+}
 
 // 0 when the file (or member) was touched, non-zero when not.
 int touch_target(MakeState& state, const std::string& path, const target_cell* library);

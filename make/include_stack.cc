@@ -61,7 +61,7 @@ bool IncludeStack::fill(IncludeFrame& frame) {
   return got > 0;
 }
 
-PhysicalRead IncludeStack::read_line(std::string_view& line, std::size_t limit) {
+PhysicalRead IncludeStack::read_line(std::string_view& line) {
   IncludeFrame& frame = *frames_.back();
   std::size_t searched = 0;  // bytes after position known to hold no newline
   for (;;) {
@@ -77,11 +77,6 @@ PhysicalRead IncludeStack::read_line(std::string_view& line, std::size_t limit) 
       return PhysicalRead::kLine;
     }
     searched = available;
-    if (available > limit) {
-      line = std::string_view(begin, limit + 1);
-      frame.position += limit + 1;
-      return PhysicalRead::kLine;
-    }
     if (!fill(frame)) {
       if (frame.read_failed) {
         errno = frame.read_errno;

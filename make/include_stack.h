@@ -49,11 +49,9 @@ class IncludeStack {
   // Closes the top file (not standard input) and restores the counter.
   void pop();
 
-  // Reads the next physical line of the top file. `line` stays valid until
-  // the next call. The line is limited to `limit` bytes: when more would be
-  // needed, kLine is returned with exactly `limit + 1` bytes so that the
-  // caller sees the overflow without the reader buffering without bound.
-  PhysicalRead read_line(std::string_view& line, std::size_t limit);
+  // Reads the next physical line of the top file, however long. `line`
+  // stays valid until the next call.
+  PhysicalRead read_line(std::string_view& line);
 
  private:
   bool fill(IncludeFrame& frame);

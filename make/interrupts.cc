@@ -48,6 +48,7 @@ void restore_interrupt_handlers() {
 void check_interrupt(MakeState& state) {
   if (g_pending == 0) return;
   g_pending = 0;
+  state.engine.interrupted = true;
   if (state.quit_handler) state.quit_handler(state);
   throw MakeExit{255};
 }

@@ -23,7 +23,7 @@ T& checked(MakeState& state, objlib::Result<T>& result) {
 objlib::LibraryEnvironment& environment_of(MakeState& state) {
   // Touched members get make's own idea of now, so that tests with a fake
   // clock see the same time in the library and in the cells.
-  state.libraries.environment.clock = [&state] { return static_cast<std::int64_t>(current_time(state)); };
+  state.libraries.environment.clock = [&state] { return whole_seconds(current_time(state)); };
   return state.libraries.environment;
 }
 
@@ -41,12 +41,17 @@ bool seek_member(MakeState& state, LibraryHandle& handle, std::string_view membe
   }
 }
 
-// A member dated 0 draws the EPOCH warning once while its time is cached.
-TimeStamp reported(MakeState& state, MemberTimeCache::Entry& entry, const std::string& library,
+// A member dated 0 draws the EPOCH warning once a run.
+TimeStamp reported(MakeState& state, const MemberTimeCache::Entry& entry, const std::string& library,
                    std::string_view member) {
-  if (entry.time == 0 && !entry.warned) {
-    report_warning(state, "can't extract timestamp for member %S(%S); using EPOCH", library, member);
-    entry.warned = true;
+  if (entry.time == 0) {
+    std::string key = library;
+    key += '(';
+    key += member;
+    key += ')';
+    if (state.libraries.warned_epoch.insert(std::move(key)).second) {
+      report_warning(state, "can't extract timestamp for member %S(%S); using EPOCH", library, member);
+    }
   }
   return entry.time;
 }
@@ -108,14 +113,14 @@ TimeStamp member_time(MakeState& state, std::string_view member, const std::stri
     if (!found && *next == member) {
       // The first member of the name is the one that counts.
       auto info = handle->member_info();
-      found = MemberTimeCache::Entry{checked(state, info).time, false};
+      found = MemberTimeCache::Entry{from_seconds(checked(state, info).time)};
       if (caching) cache.entries.try_emplace(*next, *found);
     } else if (caching && !cache.entries.count(*next)) {
       // A member not asked for: failing to read it is not this lookup's
       // error; it only ends the reading ahead.
       auto info = handle->member_info();
       if (info.ok()) {
-        cache.entries.emplace(*next, MemberTimeCache::Entry{info->time, false});
+        cache.entries.emplace(*next, MemberTimeCache::Entry{from_seconds(info->time)});
       } else {
         caching = false;
       }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "make/disk_interface.h"
 #include "make/objlib/library_handle.h"
@@ -26,7 +27,6 @@ struct MakeState;
 struct MemberTimeCache {
   struct Entry {
     TimeStamp time = 0;
-    bool warned = false;  // the EPOCH warning for a time of 0 was given
   };
   bool valid = false;
   bool complete = false;  // every member of the library is in entries
@@ -48,6 +48,9 @@ struct LibraryMembers {
   // Tests put libraries held in memory here.
   LibraryOpener open;
   MemberTimeCache cache;
+  // Members dated 0 that were warned of, as "library(member)": once a run,
+  // however often the cache is dropped.
+  std::unordered_set<std::string> warned_epoch;
 };
 
 // The path a library cell is opened under: where it was found, else its name.
@@ -56,7 +59,8 @@ const std::string& library_path(const target_cell& library);
 // The time of a member inside the library; 0 when the library cannot be
 // opened or has no such member. A library in neither format is the error
 // "accessing %S(%S): Invalid library format"; a member dated 0 draws the
-// warning "can't extract timestamp for member %S(%S); using EPOCH".
+// warning "can't extract timestamp for member %S(%S); using EPOCH", once a
+// run.
 TimeStamp member_time(MakeState& state, std::string_view member, const std::string& library);
 
 // Sets the member's time inside the library to the current time: 0 done (or

@@ -121,10 +121,8 @@ LineAssembly assemble_line(MakeState& state, std::string& line) {
   line.clear();
   bool continuing = false;
   for (;;) {
-    // What is left of the 2048-byte buffer, its NUL excluded.
-    std::size_t room = kLineBufferSize - 1 - line.size();
     std::string_view physical;
-    PhysicalRead got = files.read_line(physical, room);
+    PhysicalRead got = files.read_line(physical);
     if (got == PhysicalRead::kEnd) {
       line.clear();
       return LineAssembly::kEnd;
@@ -132,7 +130,6 @@ LineAssembly assemble_line(MakeState& state, std::string& line) {
     if (got == PhysicalRead::kError) return LineAssembly::kReadError;
     files.count_line();
     state.current_line = files.line();
-    if (physical.size() > room) return LineAssembly::kPhysicalTooLong;
     if (std::memchr(physical.data(), '\0', physical.size())) return LineAssembly::kBinary;
 
     if (physical == "\n") {
@@ -156,7 +153,6 @@ LineAssembly assemble_line(MakeState& state, std::string& line) {
     if (continuing || line.empty()) continue;
     break;
   }
-  if (line.size() >= kLineBufferSize - 1) return LineAssembly::kLogicalTooLong;
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return LineAssembly::kLine;
 }
@@ -182,15 +178,11 @@ bool line_next(MakeState& state, bool from_file) {
           break;
         case LineAssembly::kEnd:
           return false;
-        case LineAssembly::kPhysicalTooLong:
-          report_fatal(state, "line too long: limit %d", static_cast<int>(kLineBufferSize));
         case LineAssembly::kBinary:
           report_fatal(state, "file is binary");
         case LineAssembly::kReadError:
           check_interrupt(state);
           report_fatal(state, "!error reading file");
-        case LineAssembly::kLogicalTooLong:
-          report_fatal(state, "Line too long");
       }
     }
 

@@ -28,7 +28,7 @@ void line_push_back(MakeState& state, std::string_view line);
 
 // The outcome of joining physical lines; the reading errors are reported
 // by line_next with their messages.
-enum class LineAssembly { kLine, kEnd, kPhysicalTooLong, kBinary, kReadError, kLogicalTooLong };
+enum class LineAssembly { kLine, kEnd, kBinary, kReadError };
 // Builds one logical line from the top makefile (comments and continuations
 // handled, final newline removed). Exposed for tests.
 LineAssembly assemble_line(MakeState& state, std::string& line);

@@ -90,13 +90,6 @@ bool macro_line(MakeState& state, std::string_view line) {
   const char* value_start = op.data() + op_length;
   cursor.rest();
 
-  // Only a real assignment has its name checked, so that a long target
-  // name on a rule line draws no macro warning.
-  if (name.size() > kMaxMacroName) {
-    std::string cut = name.substr(0, kMaxMacroName);
-    report_warning(state, "Macro name '%S' truncated to '%S'", name, cut);
-    name = std::move(cut);
-  }
   if (name == ".SETDIR") return false;
 
   std::string value = clean_value(value_start);

@@ -14,7 +14,10 @@ int main(int argc, char** argv) {
   // The goals are made on a second thread only for its large stack; one
   // malloc arena keeps it from holding memory of its own.
   mallopt(M_ARENA_MAX, 1);
-  mk::MakeState state;
+  // make keeps its tables until the process ends, and the end of the
+  // process frees them at once: freeing a large project's records one by
+  // one would only add to every run.
+  static mk::MakeState& state = *new mk::MakeState;
   int status = mk::kExitFatal;
   try {
     status = mk::run_make(state, std::vector<std::string>(argv, argv + argc));

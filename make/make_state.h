@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -78,6 +79,10 @@ struct MakeState {
   bool targets_given = false;
   bool making_makefiles = false;
   bool warnings_enabled = true;  // off while the built-in rules are read
+  // The longest expansion ("Expansion too long" past it). A real run is
+  // bounded by memory alone; fuzzing sets a small bound, so that doubling
+  // definitions cannot exhaust memory.
+  std::size_t expansion_limit = std::numeric_limits<std::size_t>::max();
 
   // Modes switched on by special targets.
   bool posix = false;

@@ -88,8 +88,10 @@ void parse_makefile(MakeState& state, bool from_file) {
   }
 
   if (in_group) report_fatal(state, "Incomplete rule recipe group detected");
-  if (from_file) file_close(state);
+  // The last rule ends while its file is still open, so that its errors
+  // carry the file and line.
   end_rule(state, 0);
+  if (from_file) file_close(state);
 }
 
 }  // namespace mk

@@ -5,6 +5,7 @@
 #include "make/diagnostics.h"
 #include "make/file_lookup.h"
 #include "make/hash_tables.h"
+#include "make/job_scheduler.h"
 #include "make/line_reader.h"
 #include "make/make_goals.h"
 #include "make/make_limits.h"
@@ -21,8 +22,25 @@ bool return_to_makedir(MakeState& state) {
 
 void clean_temp_files(MakeState& state) { remove_temp_files(state); }
 
+namespace {
+
+void remove_target(MakeState& state, const target_cell& target) {
+  if ((target.attributes | state.global_attributes) & kAttrPrecious) return;
+  if (rt::remove_file(target.name) == 0) {
+    state.err->flush();
+    *state.err << state.program_name << ": '" << target.name << "' removed.\n";
+    state.err->flush();
+  }
+}
+
+}  // namespace
+
 void quit_make(MakeState& state, target_cell* target, bool exit_make) {
   if (state.engine.running_error) return;
+  // Jobs still running are waited for (sent the interrupt first when make
+  // stops for one); from here on recipes run one at a time.
+  std::vector<target_cell*> cut_short;
+  if (state.engine.jobs) cut_short = state.engine.jobs->stop(state.engine.interrupted);
   while (file_close(state)) {
   }
   if (target_cell* error = cell_lookup(state, ".ERROR")) {
@@ -31,12 +49,9 @@ void quit_make(MakeState& state, target_cell* target, bool exit_make) {
     error->status |= kCellRequested;
     make_error_target(state, *error);
   }
-  if (target && !((target->attributes | state.global_attributes) & kAttrPrecious)) {
-    if (rt::remove_file(target->name) == 0) {
-      state.err->flush();
-      *state.err << state.program_name << ": '" << target->name << "' removed.\n";
-      state.err->flush();
-    }
+  if (target) remove_target(state, *target);
+  for (target_cell* other : cut_short) {
+    if (other != target) remove_target(state, *other);
   }
   return_to_makedir(state);
   clean_temp_files(state);

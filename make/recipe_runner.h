@@ -4,17 +4,13 @@
 // through the shell; group recipes through a temporary file run by
 // GROUPSHELL.
 #include <string>
+#include <vector>
 
 #include "make/records.h"
 
 namespace mk {
 
 struct MakeState;
-
-// Limits of one recipe run.
-constexpr std::size_t kMaxRecipePrereqs = 256;
-constexpr std::size_t kPrereqTextRoom = 2048;
-constexpr std::size_t kMaxArguments = 266;
 
 // Runs the recipe of rule for target; the result is incoming ORed with the
 // status of the run(s).
@@ -23,6 +19,11 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
 // Starts one command (a group file's name when group is set) and waits for
 // it: its exit status, -1 when it could not be started, 0 for no words.
 int run_command(MakeState& state, const std::string& command, bool group);
+
+// The argument vector of a command: the shell and its flags with the text,
+// or the text's own words (none for an empty text).
+std::vector<std::string> command_argv(MakeState& state, const std::string& command, bool group,
+                                      bool& via_shell);
 
 // Removes the temporary files of the run, or keeps and lists them under -v.
 void remove_temp_files(MakeState& state);

@@ -68,6 +68,7 @@ constexpr std::uint16_t kCellPatternCompiled = 0x0200;
 constexpr std::uint16_t kCellRuleTarget = 0x0400;
 constexpr std::uint16_t kCellMeta = 0x0800;
 constexpr std::uint16_t kCellInferred = 0x1000;
+constexpr std::uint16_t kCellMemberTime = 0x2000;  // time read from inside a library: whole seconds
 
 // ---- rule_block::flags
 constexpr std::uint16_t kRuleBeingMade = 0x0001;
@@ -106,7 +107,7 @@ struct target_cell {
   SparseText found_path;   // where the file was found, when not under its name
   std::uint16_t status = 0;
   std::uint16_t attributes = 0;
-  std::int32_t time = 0;  // 0: does not exist or not looked at
+  std::int64_t time = 0;  // nanoseconds; 0: does not exist or not looked at
   target_cell* next_target = nullptr;     // list of targets to make
   target_cell* next_on_line = nullptr;    // targets of the rule line being read
   target_cell* next_in_bucket = nullptr;  // target table chain

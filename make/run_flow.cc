@@ -10,6 +10,8 @@
 #include "make/file_lookup.h"
 #include "make/hash_tables.h"
 #include "make/interrupts.h"
+#include "make/job_scheduler.h"
+#include "make/job_server.h"
 #include "make/line_reader.h"
 #include "make/macros.h"
 #include "make/make_goals.h"
@@ -51,7 +53,11 @@ void change_directory_option(MakeState& state, const std::string& directory) {
                  rt::host_error_text(saved));
   }
   std::optional<std::string> now = rt::current_directory();
-  if (now) macro_define(state, "PWD", *now, kMacroLiteral | kMacroNoExport);
+  if (!now) return;
+  macro_define(state, "PWD", *now, kMacroLiteral | kMacroNoExport);
+  // As a shell's cd does: the imported environment and the children see
+  // the new directory, not the caller's.
+  if (state.environment.get("PWD")) state.environment.set("PWD", *now);
 }
 
 // Acts on one option letter of the letter buffer; false for an unknown one.
@@ -122,6 +128,49 @@ bool read_default_makefile(MakeState& state) {
   return opened;
 }
 
+// How many recipes run at once, and the job server they share with nested
+// makes: -j N of the command line starts a server of its own; otherwise a
+// server announced in MAKEFLAGS is joined, or -jN of MAKEFLAGS alone starts
+// one. -n, -q and -t run one recipe at a time.
+struct JobSetup {
+  int jobs = 1;  // 0: as many as the joined budget allows
+  std::unique_ptr<JobServer> server;
+  std::string makeflags_words;  // "-j8 --jobserver-auth=3,4"
+};
+
+JobSetup set_up_jobs(MakeState& state, const CommandLine& line) {
+  JobSetup setup;
+  const bool one_at_a_time = state.no_execute || state.question || state.touch;
+  std::string error;
+  if (!line.jobserver_auth.empty() && line.jobs == 0) {
+    if (one_at_a_time) return setup;
+    setup.server = JobServer::join(line.jobserver_auth, error);
+    if (!setup.server) {
+      report_warning(state, "Job server of MAKEFLAGS not usable (%s): one job at a time", error);
+      return setup;
+    }
+    setup.jobs = line.makeflags_jobs > 1 ? line.makeflags_jobs : 0;
+    if (setup.jobs > 1) setup.makeflags_words = "-j" + std::to_string(setup.jobs) + " ";
+    setup.makeflags_words += setup.server->auth_word();
+    return setup;
+  }
+  int jobs = line.jobs != 0 ? line.jobs : line.makeflags_jobs;
+  if (jobs <= 1) return setup;
+  if (!line.jobserver_auth.empty()) {
+    report_warning(state, "-j%d given: a job server of its own, not the one of MAKEFLAGS", jobs);
+  }
+  setup.makeflags_words = "-j" + std::to_string(jobs);
+  if (one_at_a_time) return setup;
+  setup.jobs = jobs;
+  setup.server = JobServer::create(jobs, error);
+  if (setup.server) {
+    setup.makeflags_words += " " + setup.server->auth_word();
+  } else {
+    report_warning(state, "No job server (%s): nested makes do not share the %d jobs", error, jobs);
+  }
+  return setup;
+}
+
 }  // namespace
 
 int run_make(MakeState& state, const std::vector<std::string>& args) {
@@ -160,6 +209,8 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
     return usage_error(state, std::string("Option -") + line.failed_letter + " argument missing");
   if (line.failure == CommandLine::kTooManyMakefiles)
     report_fatal(state, "Too many makefiles specified.");
+  if (line.failure == CommandLine::kBadJobCount)
+    return usage_error(state, "Option -j argument is not a number of jobs");
 
   // 4. Targets.
   for (const std::string& name : line.targets) {
@@ -176,9 +227,10 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
       return usage_error(state, std::string("Unknown option -") + letter);
   }
 
-  // 6. MFLAGS and MAKEFLAGS.
+  // 6. MFLAGS and MAKEFLAGS, with the job count and server.
+  JobSetup jobs = set_up_jobs(state, line);
   macro_define(state, "MFLAGS", mflags_value(line), kMacroStaticName);
-  macro_define(state, "MAKEFLAGS", makeflags_value(line), kMacroStaticName);
+  macro_define(state, "MAKEFLAGS", makeflags_value(line, jobs.makeflags_words), kMacroStaticName);
   macro_export(state, "MAKEFLAGS", macro_value(state, "MAKEFLAGS"));
 
   // 7-8. Built-in rules and the start-up file; nothing in them is a goal.
@@ -233,7 +285,11 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
   if (state.export_all) export_all_macros(state);
 
   // 20-21. Make, then return.
+  if (jobs.jobs != 1) {
+    state.engine.jobs = std::make_unique<JobScheduler>(state, jobs.jobs, std::move(jobs.server));
+  }
   int status = make_goals(state);
+  state.engine.jobs.reset();
   if (!return_to_makedir(state))
     report_error(state, "Unable to return to directory `%S'", state.makedir);
   restore_interrupt_handlers();

@@ -37,8 +37,12 @@ bool is_dir_separator(const MakeState& state, char c) {
 }
 
 std::string_view file_name_part(const MakeState& state, std::string_view name) {
-  std::size_t last = state.dirsepstr.empty() ? std::string_view::npos
-                                             : name.find_last_of(state.dirsepstr);
+  const std::string& separators = state.dirsepstr;
+  // One separator (Linux's "/") is the common case, and this is hot: every
+  // new target cell and every inference candidate asks for it.
+  std::size_t last = separators.size() == 1 ? name.rfind(separators[0])
+                     : separators.empty()   ? std::string_view::npos
+                                            : name.find_last_of(separators);
   return last == std::string_view::npos ? name : name.substr(last + 1);
 }
 

@@ -9,6 +9,7 @@
 #include "make/hash_tables.h"
 #include "make/inference.h"
 #include "make/interrupts.h"
+#include "make/job_scheduler.h"
 #include "make/macros.h"
 #include "make/make_state.h"
 #include "make/recipe_runner.h"
@@ -114,18 +115,37 @@ int remake(MakeState& state, target_cell& target, rule_block& rule, int status) 
     ran = false;
   }
   if (!(state.posix && !rule.recipe)) state.engine.did_something = true;
-  if (!((target.status & kCellDoubleColon) && &rule != target.rule)) refresh_time(state, target, ran);
+  const bool refresh = !((target.status & kCellDoubleColon) && &rule != target.rule);
+  if (JobScheduler* jobs = state.engine.jobs.get(); jobs && jobs->building()) {
+    // The recipe runs as a job: its result and the target's new time come
+    // when it ends.
+    jobs->building()->on_end = [&state, &target, &rule, refresh](int job_status) {
+      rule.status = static_cast<std::uint16_t>(rule_status(rule) | job_status);
+      if (refresh) refresh_time(state, target, true);
+    };
+    jobs->submit();
+    return status;
+  }
+  if (refresh) refresh_time(state, target, ran);
   return status;
+}
+
+// Whether the prerequisite's recipe is still running as a job.
+bool job_pending(MakeState& state, const target_cell& cell) {
+  return state.engine.jobs && state.engine.jobs->pending(&cell);
 }
 
 }  // namespace
 
-Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStamp newest) {
+Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStamp newest,
+                           bool newest_is_member) {
   if (state.verbose) {
-    trace(state, "Will execute recipe for [%S] if %d > %d", target.name, static_cast<int>(newest),
-          static_cast<int>(target.time));
+    trace(state, "Will execute recipe for [%S] if %d > %d", target.name,
+          static_cast<long long>(whole_seconds(newest)), static_cast<long long>(whole_seconds(target.time)));
   }
-  if (target.time < newest) return target.time == 0 ? Staleness::kMissing : Staleness::kOlder;
+  if (cell_older(target, newest, newest_is_member)) {
+    return target.time == 0 ? Staleness::kMissing : Staleness::kOlder;
+  }
   if ((target.status & kCellRequested) && state.unconditional) return Staleness::kUnconditional;
   return Staleness::kUpToDate;
 }
@@ -166,6 +186,8 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
   };
   if (rule->flags & kRuleBeingMade) {
     if (!context && !(target.attributes & kAttrLibMember)) return 0;
+    // Examined again: after the job of the first make, if one runs.
+    if (job_pending(state, target)) state.engine.jobs->wait_for(&target);
     target.status &= ~kCellTimeValid;
   }
 
@@ -213,8 +235,36 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
 
   int status = 0;
   TimeStamp newest = 1;
+  bool newest_is_member = false;
   bool errors = false;
   bool stopped = false;
+  std::vector<target_cell*> waiting;
+  // After a prerequisite was made: false when the loop stops there.
+  auto made = [&](target_cell& p) {
+    if (status != 0) {
+      if (!state.keep_going) {
+        stopped = true;
+        return false;
+      }
+      errors = true;
+      return true;
+    }
+    if (target.attributes & kAttrLibrary) {
+      // An object older than the library may still be newer than its copy
+      // inside it (the library was changed since): then the library is out
+      // of date.
+      if (p.time < target.time && is_older(file_time(state, p.name, &target), p.time, true)) {
+        p.time = target.time + 1;
+      }
+      member_map_remove(state, &p, &target);
+      p.attributes &= ~kAttrLibMember;
+    }
+    if (p.time > newest) {
+      newest = p.time;
+      newest_is_member = p.status & kCellMemberTime;
+    }
+    return true;
+  };
   for (prereq_link* link = rule->prereqs; link; link = link->next) {
     if (!link->cell) continue;
     if (!state.posix && is_dynamic(link->cell->name)) resolve_dynamic(state, target, *rule, *link);
@@ -232,25 +282,21 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
     } else {
       status |= make_target(state, p, p.rule, context);
     }
-    if (status != 0) {
-      if (!state.keep_going) {
-        stopped = true;
-        break;
-      }
-      errors = true;
+    // A prerequisite whose recipe runs as a job is looked at once every
+    // prerequisite has been started.
+    if (job_pending(state, p)) {
+      waiting.push_back(&p);
       continue;
     }
-    if (target.attributes & kAttrLibrary) {
-      // An object older than the library may still be newer than its copy
-      // inside it (the library was changed since): then the library is out
-      // of date.
-      if (p.time < target.time && file_time(state, p.name, &target) < p.time) {
-        p.time = target.time + 1;
-      }
-      member_map_remove(state, &p, &target);
-      p.attributes &= ~kAttrLibMember;
+    if (!made(p)) break;
+  }
+  if (!waiting.empty()) {
+    for (target_cell* p : waiting) state.engine.jobs->wait_for(p);
+    for (target_cell* p : waiting) {
+      if (stopped) break;
+      if (p->rule) status |= rule_status(*p->rule);
+      if (!made(*p)) break;
     }
-    if (p.time > newest) newest = p.time;
   }
 
   if (!stopped && errors) {
@@ -258,8 +304,8 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       report_warning(state, "[%S] not remade because of errors", target.name);
     }
   } else if (!stopped) {
-    Staleness staleness = decide_staleness(state, target, newest);
-    if (state.question && target.time < newest) status = kQuestionStatus;
+    Staleness staleness = decide_staleness(state, target, newest, newest_is_member);
+    if (state.question && cell_older(target, newest, newest_is_member)) status = kQuestionStatus;
     if (staleness != Staleness::kUpToDate) {
       keep_rule();
       status = remake(state, target, *rule, status);
@@ -267,12 +313,15 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       target.time = current_time(state);
     }
     if (state.verbose) {
-      trace(state, "Time stamp of [%S] is now %d", target.name, static_cast<int>(target.time));
+      trace(state, "Time stamp of [%S] is now %d", target.name,
+            static_cast<long long>(whole_seconds(target.time)));
     }
   }
 
   if (status != kQuestionStatus) {
     for (rule_block* next = rule->next; next; next = next->next) {
+      // Each rule of the chain sees the target as the one before left it.
+      if (job_pending(state, target)) state.engine.jobs->wait_for(&target);
       rule_block* after = next->next;
       next->next = nullptr;
       status = make_target(state, target, next, context);
@@ -284,6 +333,8 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
 }
 
 bool enter_directory(MakeState& state, const std::string& directory, bool ignore) {
+  // make's directory does not change under running jobs.
+  if (state.engine.jobs) state.engine.jobs->wait_all();
   clear_member_time_cache(state);
   std::optional<std::string> here = state.engine.disk->current_directory();
   if (state.engine.disk->change_directory(directory) != 0) {
@@ -307,6 +358,7 @@ bool enter_directory(MakeState& state, const std::string& directory, bool ignore
 
 void leave_directory(MakeState& state) {
   if (state.engine.dir_stack.empty()) report_fatal(state, "Directory stack empty in pop");
+  if (state.engine.jobs) state.engine.jobs->wait_all();
   DirStackNode node = state.engine.dir_stack.back();
   if (target_cell* removals = state.engine.remove_cell) {
     run_removals(state);
@@ -339,6 +391,7 @@ void run_removals(MakeState& state) {
   }
   rule.prereqs = kept;
   if (kept) make_target(state, *cell, &rule, nullptr);
+  if (kept && state.engine.jobs) state.engine.jobs->wait_all();
   rule.prereqs = nullptr;
   rule.flags &= ~kRuleBeingMade;
 }
@@ -366,6 +419,10 @@ int make_all_goals(MakeState& state) {
     if (!state.question && !state.engine.did_something && status == 0) {
       *state.out << format_message("`%S' is up to date", {goal->name}) << '\n';
     }
+  }
+  if (JobScheduler* jobs = state.engine.jobs.get()) {
+    jobs->wait_all();
+    if (jobs->any_failed()) result |= 1;
   }
   state.engine.current_goal = nullptr;
   run_removals(state);

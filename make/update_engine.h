@@ -29,7 +29,8 @@ enum class Staleness {
   kUnconditional,  // -u on a requested target
 };
 // The one decision "out of date"; traces the comparison under -v.
-Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStamp newest);
+Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStamp newest,
+                           bool newest_is_member = false);
 
 // .SETDIR: 1 entered, 0 not (fatal unless ignore).
 bool enter_directory(MakeState& state, const std::string& directory, bool ignore);

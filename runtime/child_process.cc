@@ -151,14 +151,17 @@ int ChildRunner::start_child(const std::string& program, const std::vector<std::
   return 0;
 }
 
-int ChildRunner::start_child_on_path(const std::string& name, const std::vector<std::string>& argv,
-                                     const std::vector<std::string>* env) {
+namespace {
+
+// The PATH search shared by both ways of starting: try_start gets each
+// candidate that may be started and returns 0 once one started.
+int start_on_path(const std::string& name, const std::vector<std::string>* env,
+                  const std::function<int(const std::string&)>& try_start) {
   if (name.empty()) {
     errno = ENOENT;
     return -1;
   }
-  if (name.find('/') != std::string::npos || drive_letter(name) != 0)
-    return start_child(name, argv, env);
+  if (name.find('/') != std::string::npos || drive_letter(name) != 0) return try_start(name);
 
   std::string list = search_list(env).value_or(std::string(kDefaultSearchPath));
   int failure = ENOENT;
@@ -168,7 +171,7 @@ int ChildRunner::start_child_on_path(const std::string& name, const std::vector<
     std::string candidate = candidate_in(entries.substr(0, colon), name);
     failure = check_candidate(candidate);
     if (failure == 0) {
-      if (start_child(candidate, argv, env) == 0) return 0;
+      if (try_start(candidate) == 0) return 0;
       failure = errno;
       if (failure != ENOENT && failure != ENOTDIR) break;
     }
@@ -179,9 +182,78 @@ int ChildRunner::start_child_on_path(const std::string& name, const std::vector<
   return -1;
 }
 
+class SpawnActions {
+ public:
+  explicit SpawnActions(const SpawnOptions& options) {
+    posix_spawn_file_actions_init(&actions_);
+    if (options.stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions_, options.stdout_fd, 1);
+    if (options.stderr_fd >= 0) posix_spawn_file_actions_adddup2(&actions_, options.stderr_fd, 2);
+    if (!options.directory.empty())
+      posix_spawn_file_actions_addchdir_np(&actions_, options.directory.c_str());
+  }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+}  // namespace
+
+int ChildRunner::start_child_on_path(const std::string& name, const std::vector<std::string>& argv,
+                                     const std::vector<std::string>* env) {
+  return start_on_path(name, env, [&](const std::string& candidate) {
+    return start_child(candidate, argv, env);
+  });
+}
+
+pid_t spawn_child_on_path(const std::string& name, const std::vector<std::string>& argv,
+                          const SpawnOptions& options) {
+  std::vector<char*> args = string_pointers(argv);
+  std::vector<char*> envp;
+  if (options.env != nullptr) envp = string_pointers(*options.env);
+  SpawnActions actions(options);
+  SpawnAttributes attributes(false);
+  pid_t pid = -1;
+  int rc = start_on_path(name, options.env, [&](const std::string& candidate) {
+    auto host = resolve_path(candidate);
+    if (!host) return -1;
+    int failed = posix_spawn(&pid, host->c_str(), actions.get(), attributes.get(), args.data(),
+                             options.env != nullptr ? envp.data() : environ);
+    if (failed == 0) return 0;
+    errno = failed;
+    return -1;
+  });
+  return rc == 0 ? pid : -1;
+}
+
 ChildRunner& child_runner() {
   static ChildRunner runner;
   return runner;
+}
+
+std::optional<std::string> argument_overflow(const std::vector<std::string>& argv,
+                                             const std::vector<std::string>& env) {
+  // Linux takes no single string longer than 32 pages.
+  const std::size_t longest = 32 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  long host_limit = ::sysconf(_SC_ARG_MAX);
+  const std::size_t limit = host_limit > 0 ? static_cast<std::size_t>(host_limit) : 131072;
+  std::size_t total = 0;
+  for (const std::vector<std::string>* strings : {&argv, &env}) {
+    for (const std::string& s : *strings) {
+      if (s.size() + 1 > longest) {
+        return "argument too long (" + std::to_string(s.size() + 1) + " bytes, limit " + std::to_string(longest) + ")";
+      }
+      total += s.size() + 1 + sizeof(char*);
+    }
+    total += sizeof(char*);
+  }
+  if (total > limit) {
+    return "argument list too long (" + std::to_string(total) + " bytes, limit " + std::to_string(limit) + ")";
+  }
+  return std::nullopt;
 }
 
 }  // namespace rt

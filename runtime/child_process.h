@@ -1,4 +1,8 @@
 #pragma once
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +44,27 @@ class ChildRunner {
  private:
   int status_ = 0;
 };
+
+// How a child started without waiting is set up.
+struct SpawnOptions {
+  const std::vector<std::string>* env = nullptr;  // nullptr: this program's
+  std::string directory;  // the child starts there; empty: this program's
+  int stdout_fd = -1;     // the child's standard output; -1: inherited
+  int stderr_fd = -1;     // the child's standard error; -1: inherited
+};
+
+// Starts a program searched as start_child_on_path searches, without waiting
+// for it and without touching this program's signal handling: the child's
+// process id, or -1 with errno. The caller waits for it (waitpid).
+pid_t spawn_child_on_path(const std::string& name, const std::vector<std::string>& argv,
+                          const SpawnOptions& options);
+
+// Whether the host can start a program with these arguments and this
+// environment: the strings and their pointers within ARG_MAX, and no one
+// string longer than the kernel takes. nullopt when they fit, else what is
+// too long ("argument list too long (N bytes, limit M)").
+std::optional<std::string> argument_overflow(const std::vector<std::string>& argv,
+                                             const std::vector<std::string>& env);
 
 // The process-wide runner.
 ChildRunner& child_runner();

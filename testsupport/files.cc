@@ -1,5 +1,7 @@
 #include "testsupport/files.h"
 
+#include "testsupport/run_program.h"
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -20,6 +22,21 @@ void write_file(const std::filesystem::path& name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out << bytes;
   if (!out.flush()) throw std::runtime_error("cannot write " + name.string());
+}
+
+void copy_tracked_tree(const std::filesystem::path& from, const std::filesystem::path& to) {
+  RunResult listed = run_program({"git", "-C", from.string(), "ls-files", "-z", "--", "."});
+  std::filesystem::create_directories(to);
+  if (listed.status != 0) {
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+    return;
+  }
+  std::size_t start = 0;
+  for (std::size_t end; (end = listed.out.find('\0', start)) != std::string::npos; start = end + 1) {
+    std::filesystem::path name = listed.out.substr(start, end - start);
+    std::filesystem::create_directories((to / name).parent_path());
+    std::filesystem::copy_file(from / name, to / name, std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 ScopedEnv::ScopedEnv(const std::string& name, std::optional<std::string> value) : name_(name) {

@@ -12,6 +12,11 @@ std::string read_file(const std::filesystem::path& name);
 // Writes the bytes, making the folders on the way; throws when it cannot.
 void write_file(const std::filesystem::path& name, const std::string& bytes);
 
+// Copies the files of a source folder that git tracks into `to`, so that
+// what an earlier build left in the source tree does not come along; outside
+// a git checkout, the whole folder.
+void copy_tracked_tree(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Sets (or, with nullopt, unsets) an environment variable for the life of
 // the object.
 class ScopedEnv {

@@ -19,9 +19,11 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string ScratchDir::write(const std::string& name, const std::string& bytes) const {
+std::string ScratchDir::write(const std::string& name, const std::string& bytes,
+                              std::optional<std::filesystem::perms> perms) const {
   std::string full = *this / name;
   write_file(full, bytes);
+  if (perms) std::filesystem::permissions(full, *perms);
   return full;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh directory for one test, removed with everything in it afterwards.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace test_support {
@@ -18,8 +19,9 @@ class ScratchDir {
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
   // Writes a file below the directory (making its folders) and returns its
-  // full name.
-  std::string write(const std::string& name, const std::string& bytes) const;
+  // full name; `perms`, when given, become its permission bits.
+  std::string write(const std::string& name, const std::string& bytes,
+                    std::optional<std::filesystem::perms> perms = std::nullopt) const;
 
  private:
   std::filesystem::path path_;

@@ -29,6 +29,7 @@ int fuzz_expander_one(const std::uint8_t* data, std::size_t size) {
   state.keep_going = modes & 2;
   state.verbose = modes & 4;
   state.posix = modes & 8;
+  state.expansion_limit = kFuzzExpansionLimit;
 
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   try {
@@ -46,7 +47,7 @@ int fuzz_expander_one(const std::uint8_t* data, std::size_t size) {
       } else if (!macro_line(state, line)) {
         std::size_t stop = 0;
         std::string result = text_expand(state, line, (modes & 16) ? &stop : nullptr);
-        if (result.size() >= 2048) __builtin_trap();  // the room must hold
+        if (result.size() > state.expansion_limit) __builtin_trap();  // the bound must hold
       }
     }
   } catch (const MakeExit&) {

@@ -8,6 +8,7 @@
 #include "make/diagnostics.h"
 #include "make/dump.h"
 #include "make/line_reader.h"
+#include "make/fuzz/expander_entry.h"
 #include "make/make_state.h"
 #include "make/makefile_reader.h"
 #include "make/predefined_macros.h"
@@ -22,6 +23,7 @@ int fuzz_reader_one(const std::uint8_t* data, std::size_t size) {
   state.out = &out;
   state.err = &err;
   state.reader.no_files = true;
+  state.expansion_limit = kFuzzExpansionLimit;
   StartupFacts facts;
   facts.current_directory = "/fuzz";
   facts.default_shell = "/bin/sh";

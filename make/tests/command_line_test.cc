@@ -50,6 +50,40 @@ TEST(CommandLineScan, LettersMacrosTargetsAndTheFlagMacros) {
   }
 }
 
+TEST(CommandLineScan, JobCountAndServerOfMakeflagsAndTheCommandLine) {
+  struct Case {
+    const char* name;
+    std::string makeflags;
+    std::vector<std::string> words;
+    int jobs, makeflags_jobs;
+    std::string auth;
+    std::vector<std::string> macros;
+  } cases[] = {
+      {"this make's form", "k -j4 --jobserver-auth=3,4 \nCC=x", {}, 0, 4, "3,4", {"\nCC=x"}},
+      {"assignment on the server word's next line", " -j4 --jobserver-auth=3,4\nCC=x", {}, 0, 4, "3,4",
+       {"\nCC=x"}},
+      {"older spelling, count in the next word", "-j 2 --jobserver-fds=5,6", {}, 0, 2, "5,6", {}},
+      {"a named fifo", "-j3 --jobserver-auth=fifo:/tmp/f", {}, 0, 3, "fifo:/tmp/f", {}},
+      {"other long options are passed over", "--no-print-directory -j5", {}, 0, 5, "", {}},
+      {"the command line's count, attached or not", "", {"-kj3", "-j", "7"}, 7, 0, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandLine line;
+    scan_makeflags(c.makeflags, line);
+    scan_arguments(c.words, line);
+    EXPECT_EQ(line.failure, CommandLine::kNoFailure);
+    EXPECT_EQ(line.jobs, c.jobs);
+    EXPECT_EQ(line.makeflags_jobs, c.makeflags_jobs);
+    EXPECT_EQ(line.jobserver_auth, c.auth);
+    EXPECT_EQ(line.macros, c.macros);
+    EXPECT_EQ(line.option_letters.find('j'), std::string::npos);
+  }
+  CommandLine line;
+  scan_arguments({"-k", "CC=gcc"}, line);
+  EXPECT_EQ(makeflags_value(line, "-j8 --jobserver-auth=3,4"), "k -j8 --jobserver-auth=3,4 \nCC=gcc");
+}
+
 TEST(CommandLineScan, OptionArgumentsAttachedOrNextWordInOrder) {
   CommandLine line;
   scan_arguments({"-Dname=1", "-c", "sub", "-fone", "-f", "two", "-D", "x=y"}, line);
@@ -85,8 +119,8 @@ using testing::MakeCommandTest;
 using testing::MakeRun;
 
 const char kUsage[] =
-    "Usage: make [-eEinpqrstuvVx] [-k|-S] [-c dir] [-D macro=value] [-f file] [macro=value ...] "
-    "[target ...]\n";
+    "Usage: make [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "
+    "[macro=value ...] [target ...]\n";
 
 // "= x" is the error "No macro name": make stops unless -k is in force.
 TEST_F(MakeCommandTest, KeepGoingFollowsTheLastOfKAndS) {
@@ -190,6 +224,14 @@ TEST_F(MakeCommandTest, ChangeDirectoryOption) {
   MakeRun r = run({"-c", "sub"});
   EXPECT_EQ(r.out, "in sub " + dir.filename().string() + "\n");
   EXPECT_EQ(r.status, 0);
+
+  // A caller's PWD in the environment does not win over the new directory,
+  // neither in make nor in its children.
+  write("sub/makefile", "all :\n\t@echo in $(PWD:f)\n\t@printenv PWD\n");
+  env["PWD"] = dir.string();
+  MakeRun with_pwd = run({"-c", "sub"});
+  EXPECT_EQ(with_pwd.out, "in sub\n<dir>/sub\n");
+  env.erase("PWD");
 
   MakeRun bad = run({"-cnowhere"});
   EXPECT_EQ(bad.err,

@@ -80,7 +80,6 @@ TEST_F(DiversionTest, TwoDiversionsOnOneLineMakeTwoFiles) {
 TEST_F(DiversionTest, MalformedDiversionsAreErrors) {
   EXPECT_EQ(writer().feed("x <+ a <+ b +> +>"), DiversionError::kNested);
   EXPECT_EQ(writer().feed("x a +>"), DiversionError::kMissingOpen);
-  EXPECT_EQ(writer().feed(std::string(kCommandRoom + 1, 'a')), DiversionError::kLineTooLong);
   DiversionWriter failing([]() -> std::optional<TempFile> { return std::nullopt; });
   EXPECT_EQ(failing.feed("<+x+>"), DiversionError::kCannotOpen);
   EXPECT_STREQ(diversion_message(DiversionError::kNested), "<+ diversion cannot be nested");

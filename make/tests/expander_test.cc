@@ -204,23 +204,27 @@ TEST(TextExpand, FailuresAndTheirMessages) {
   }
 }
 
-TEST(TextExpand, ExpansionRoom) {
+// Expansions are bounded by memory alone; a bound set on the state (as
+// fuzzing does) gives "Expansion too long".
+TEST(TextExpand, ExpansionsOfAnySizeAndTheOptionalBound) {
   ExpandFixture f;
   MakeState& s = f.s();
-  macro_line(s, "BIG = " + std::string(2047, 'b'));
-  macro_line(s, "HALF = " + std::string(1100, 'h'));
-  macro_line(s, "TWICE = $(HALF)$(HALF)");
-  EXPECT_EQ(text_expand(s, "$(BIG)").size(), 2047u);
-  EXPECT_EQ(text_expand(s, std::string(2047, 'c')).size(), 2047u);
+  macro_line(s, "BIG = " + std::string(700000, 'b'));
+  macro_line(s, "TWICE = $(BIG)$(BIG)");
+  EXPECT_EQ(text_expand(s, "$(TWICE)").size(), 1400000u);
+  EXPECT_EQ(text_expand(s, "$(TWICE:s/bb/c/)"), std::string(700000, 'c'));
+  EXPECT_EQ(text_expand(s, std::string(5000, 'c')).size(), 5000u);
+  EXPECT_EQ(f.err.str(), "");
+
   struct Case {
     std::string text;
-  } too_long[] = {{"$(BIG)x"}, {std::string(2048, 'c')}, {"$(TWICE:s/h//)"}, {"a $(BIG:b)"}};
+  } too_long[] = {{"$(BIG)x"}, {std::string(1001, 'c')}, {"$(TWICE:s/b//)"}, {"a $(BIG:b)"}};
   for (const Case& c : too_long) {
     SCOPED_TRACE(c.text.substr(0, 20));
     ExpandFixture g;
-    macro_line(g.s(), "BIG = " + std::string(2047, 'b'));
-    macro_line(g.s(), "HALF = " + std::string(1100, 'h'));
-    macro_line(g.s(), "TWICE = $(HALF)$(HALF)");
+    macro_line(g.s(), "BIG = " + std::string(1000, 'b'));
+    macro_line(g.s(), "TWICE = $(BIG)$(BIG)");
+    g.s().expansion_limit = 1000;
     EXPECT_EQ(g.exit_status([&] { text_expand(g.s(), c.text); }), 255);
     EXPECT_EQ(g.err.str(), "make: Error -- Expansion too long\n");
   }

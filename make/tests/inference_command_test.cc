@@ -2,9 +2,7 @@
 // without start-up rules (-r) and with recipes that run without a shell.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,8 +16,6 @@ namespace fs = std::filesystem;
 class InferenceCommandTest : public MakeCommandTest {
  protected:
   bool exists(const std::string& name) const { return fs::exists(dir / name); }
-  static fs::path source_root() { return fs::path(__FILE__).parent_path().parent_path().parent_path(); }
-  void use_shipped_startup() { env["MAKESTARTUP"] = (source_root() / "etc" / "startup.mk").string(); }
 };
 
 TEST_F(InferenceCommandTest, ChainBuildsFromTheOnlySourceAndRemovesTheIntermediate) {
@@ -237,29 +233,11 @@ TEST_F(InferenceCommandTest, ShippedStartupBuildsAMakefileThatOnlyListsObjects) 
   MakeRun build = run({});
   ASSERT_EQ(build.status, 0) << build.err;
   EXPECT_EQ(build.out, dry.out);
-  ASSERT_EQ(std::system(("cd " + shell_quote(dir.string()) + " && ./prog > out.txt").c_str()), 0);
-  EXPECT_EQ(read_text(dir / "out.txt"), "3\n");
-}
-
-// The example project without its explicit object rules: make -n prints
-// what it prints for the project as shipped.
-TEST_F(InferenceCommandTest, ExampleProjectByInferenceAlone) {
-  use_shipped_startup();
-  fs::copy(source_root() / "examples" / "hello", dir / "hello", fs::copy_options::recursive);
-  const std::string shipped = read_text(dir / "hello" / "makefile");
-  const std::string inferred =
-      std::regex_replace(shipped, std::regex(R"((^|\n)(\w+)\.o : \2\.c\n\t\$\(CC\)[^\n]*\n)"), "$1");
-  ASSERT_EQ(inferred.find("-c -o $@ $<"), std::string::npos) << inferred;
-  write("hello/inferred.mk", inferred);
-  MakeRun explicit_run = run({"-n", "-c", "hello"});
-  MakeRun inferred_run = run({"-n", "-c", "hello", "-f", "inferred.mk"});
-  ASSERT_EQ(explicit_run.status, 0) << explicit_run.err;
-  ASSERT_EQ(inferred_run.status, 0) << inferred_run.err;
-  // Temporary file names differ from run to run.
-  const std::regex temp_name("/tmp/mk[0-9A-Fa-f]+\\.[a-z]+");
-  EXPECT_EQ(std::regex_replace(inferred_run.out, temp_name, "<temp>"),
-            std::regex_replace(explicit_run.out, temp_name, "<temp>"));
-  EXPECT_NE(inferred_run.out.find("-c -o main.o src/main.c\n"), std::string::npos) << inferred_run.out;
+  test_support::RunOptions here;
+  here.directory = dir;
+  test_support::RunResult program = test_support::run_program({"./prog"}, here);
+  EXPECT_EQ(program.status, 0);
+  EXPECT_EQ(program.out, "3\n");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // make over libraries written by real tools: GNU ar archives, COFF objects
 // and archives from the mingw-w64 binutils, OMF modules from nasm placed in
 // a paged library, and libraries that are damaged or in no known format.
-#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -18,21 +20,23 @@ class LibraryCommandTest : public MakeCommandTest {
  protected:
   // Runs a shell command line in the test directory; its output.
   std::string sh(const std::string& command) {
+    test_support::RunOptions options;
+    options.directory = dir;
     // ar prints dates in local time: UTC keeps the listings comparable.
-    std::string line = "cd " + shell_quote(dir.string()) + " && export TZ=UTC0 && (" + command + ") 2>&1";
-    std::string output;
-    FILE* pipe = ::popen(line.c_str(), "r");
-    if (!pipe) return "popen failed";
-    char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    int status = ::pclose(pipe);
-    EXPECT_EQ(status, 0) << command << "\n" << output;
-    return output;
+    test_support::RunResult r = test_support::run_shell("export TZ=UTC0 && (" + command + ") 2>&1", options);
+    EXPECT_EQ(r.status, 0) << command << "\n" << r.out << r.err;
+    return r.out;
   }
   void set_time(const std::string& name, long seconds) { sh("touch -d @" + std::to_string(seconds) + " " + name); }
-  static bool have(const char* tool) {
-    std::string probe = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(probe.c_str()) == 0;
+  static bool have(const char* tool) { return test_support::have_tool(tool); }
+  void set_time_ns(const std::string& name, long seconds, long nanoseconds) {
+    struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0) << name;
+  }
+  static std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
   }
   void write_bytes(const std::string& name, const Bytes& bytes) {
     write(name, std::string(bytes.begin(), bytes.end()));
@@ -229,6 +233,43 @@ TEST_F(LibraryCommandTest, DeterministicArchiveWarnsOfTheEpoch) {
   MakeRun silent = run({});
   EXPECT_EQ(silent.status, 0);
   EXPECT_EQ(silent.err, "");
+}
+
+// Members of an archive made without real dates (Debian's ar by default)
+// are dated 0: the library is remade each run, with one warning per member.
+TEST_F(LibraryCommandTest, DeterministicArchiveWarnsOncePerMemberEachRun) {
+  write("a.o", "a\n");
+  write("b.o", "b\n");
+  write("app", "");
+  write("makefile",
+        "app : lib.a\n\t@echo link\n"
+        "lib.a .LIBRARY : a.o b.o\n\tar rcD $@ $?\n");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    MakeRun r = run({});
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (round == 0) continue;
+    EXPECT_EQ(count(r.err, "can't extract timestamp for member lib.a(a.o); using EPOCH"), 1u) << r.err;
+    EXPECT_EQ(count(r.err, "can't extract timestamp for member lib.a(b.o); using EPOCH"), 1u) << r.err;
+    EXPECT_EQ(count(r.err, "\n"), 2u) << r.err;
+  }
+}
+
+// ar U keeps each member's date in whole seconds: an object written 0.6 s
+// into a second is not newer than its copy dated at the start of it.
+TEST_F(LibraryCommandTest, MemberDatedInItsObjectsSecondIsUpToDate) {
+  write("a.o", "a\n");
+  set_time_ns("a.o", kBase, 600'000'000);
+  sh("ar rcU lib.a a.o");
+  set_time_ns("lib.a", kBase, 700'000'000);
+  write("makefile", "lib.a .LIBRARY : a.o\n\tar rcU $@ $?\n");
+  MakeRun same = run({});
+  EXPECT_EQ(same.status, 0) << same.err;
+  EXPECT_EQ(same.out, "`lib.a' is up to date\n");
+  // A second later the copy is old.
+  set_time_ns("a.o", kBase + 1, 100'000'000);
+  MakeRun later = run({});
+  EXPECT_EQ(later.out, "ar rcU lib.a a.o\n");
 }
 
 TEST_F(LibraryCommandTest, NoAutoDependAndPosixMakeTheMemberThePrerequisite) {

@@ -44,7 +44,7 @@ TEST_F(LibraryMembersTest, MemberTimesComeFromTheArchiveHeaders) {
   struct Row {
     const char* library;
     const char* member;
-    TimeStamp time;
+    std::int64_t time;  // seconds
   };
   const Row rows[] = {
       {"lib.a", "a.o", 300},
@@ -57,25 +57,25 @@ TEST_F(LibraryMembersTest, MemberTimesComeFromTheArchiveHeaders) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.library) + "(" + row.member + ")");
     forget_member_times(state);
-    EXPECT_EQ(member_time(state, row.member, row.library), row.time);
+    EXPECT_EQ(member_time(state, row.member, row.library), from_seconds(row.time));
   }
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(LibraryMembersTest, ZeroDateWarnsOfTheEpochUnlessSilent) {
   libraries.add("lib.a", ar_archive({{"a.o/", 0}, {"b.o/", 0}}));
-  EXPECT_EQ(member_time(state, "b.o", "lib.a"), 0);
-  EXPECT_EQ(member_time(state, "b.o", "lib.a"), 0);
+  EXPECT_EQ(member_time(state, "b.o", "lib.a"), from_seconds(0));
+  EXPECT_EQ(member_time(state, "b.o", "lib.a"), from_seconds(0));
   EXPECT_EQ(err.str(), "make: Warning -- can't extract timestamp for member lib.a(b.o); using EPOCH\n");
   // a.o was only passed: its warning comes with its own first lookup.
   err.str("");
-  EXPECT_EQ(member_time(state, "a.o", "lib.a"), 0);
+  EXPECT_EQ(member_time(state, "a.o", "lib.a"), from_seconds(0));
   EXPECT_EQ(err.str(), "make: Warning -- can't extract timestamp for member lib.a(a.o); using EPOCH\n");
 
   err.str("");
   forget_member_times(state);
   state.global_attributes |= kAttrSilent;
-  EXPECT_EQ(member_time(state, "a.o", "lib.a"), 0);
+  EXPECT_EQ(member_time(state, "a.o", "lib.a"), from_seconds(0));
   EXPECT_EQ(err.str(), "");
 }
 
@@ -83,35 +83,35 @@ TEST_F(LibraryMembersTest, CacheServesOneLibraryUntilACommandOrDirectoryChange) 
   libraries.add("lib.a", ar_archive({{"a.o/", 300}, {"b.o/", 400}}));
   libraries.add("other.a", ar_archive({{"a.o/", 900}}));
 
-  EXPECT_EQ(member_time(state, "b.o", "lib.a"), 400);
-  EXPECT_EQ(member_time(state, "b.o", "lib.a"), 400);
+  EXPECT_EQ(member_time(state, "b.o", "lib.a"), from_seconds(400));
+  EXPECT_EQ(member_time(state, "b.o", "lib.a"), from_seconds(400));
   EXPECT_EQ(opens(), 1u);
   // The first reading went through the whole library: a.o was passed on
   // the way to b.o, and c.o is not there.
-  EXPECT_EQ(member_time(state, "a.o", "lib.a"), 300);
-  EXPECT_EQ(member_time(state, "c.o", "lib.a"), 0);
+  EXPECT_EQ(member_time(state, "a.o", "lib.a"), from_seconds(300));
+  EXPECT_EQ(member_time(state, "c.o", "lib.a"), from_seconds(0));
   EXPECT_EQ(opens(), 1u);
   // The cache belongs to lib.a: other libraries are read every time.
-  EXPECT_EQ(member_time(state, "a.o", "other.a"), 900);
-  EXPECT_EQ(member_time(state, "a.o", "other.a"), 900);
+  EXPECT_EQ(member_time(state, "a.o", "other.a"), from_seconds(900));
+  EXPECT_EQ(member_time(state, "a.o", "other.a"), from_seconds(900));
   EXPECT_EQ(opens(), 3u);
-  EXPECT_EQ(member_time(state, "a.o", "lib.a"), 300);
+  EXPECT_EQ(member_time(state, "a.o", "lib.a"), from_seconds(300));
   EXPECT_EQ(opens(), 3u);
 
   // A command run by a recipe drops the cache.
   rule("t", {}, {"echo hi"});
   EXPECT_EQ(make({"t"}), 0);
   ASSERT_EQ(runner->log.size(), 1u);
-  EXPECT_EQ(member_time(state, "a.o", "lib.a"), 300);
+  EXPECT_EQ(member_time(state, "a.o", "lib.a"), from_seconds(300));
   EXPECT_EQ(opens(), 4u);
 
   // So does a change of directory.
   disk->directories.insert("/w/sub");
   ASSERT_TRUE(enter_directory(state, "sub", false));
-  EXPECT_EQ(member_time(state, "a.o", "lib.a"), 300);
+  EXPECT_EQ(member_time(state, "a.o", "lib.a"), from_seconds(300));
   EXPECT_EQ(opens(), 5u);
   leave_directory(state);
-  EXPECT_EQ(member_time(state, "a.o", "lib.a"), 300);
+  EXPECT_EQ(member_time(state, "a.o", "lib.a"), from_seconds(300));
   EXPECT_EQ(opens(), 6u);
 }
 
@@ -123,7 +123,7 @@ TEST_F(LibraryMembersTest, FileOfNeitherFormatIsAnErrorFatalUnlessKeepGoing) {
 
   state.keep_going = true;
   err.str("");
-  EXPECT_EQ(member_time(state, "a.o", "bad.a"), 0);
+  EXPECT_EQ(member_time(state, "a.o", "bad.a"), from_seconds(0));
   EXPECT_EQ(touch_member(state, "a.o", "bad.a"), 1);
   EXPECT_EQ(err.str(),
             "make: Error -- accessing bad.a(a.o): Invalid library format\n"
@@ -141,7 +141,7 @@ TEST_F(LibraryMembersTest, DamagedLibrariesEndTheMemberListQuietly) {
     const char* name;
     Bytes bytes;
     const char* member;
-    TimeStamp time;
+    std::int64_t time;  // seconds
   };
   const Row rows[] = {
       {"truncated", truncated, "a.o", 300},
@@ -156,19 +156,19 @@ TEST_F(LibraryMembersTest, DamagedLibrariesEndTheMemberListQuietly) {
     SCOPED_TRACE(std::string(row.name) + " " + row.member);
     libraries.add("lib.a", row.bytes);
     forget_member_times(state);
-    EXPECT_EQ(member_time(state, row.member, "lib.a"), row.time);
+    EXPECT_EQ(member_time(state, row.member, "lib.a"), from_seconds(row.time));
   }
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(LibraryMembersTest, TouchSetsTheMemberDateAndForgetsTheCachedTime) {
   Bytes& archive = libraries.add("lib.a", ar_archive({{"a.o/", 300}, {"b.o/", 400}}));
-  disk->clock = 123456;
-  EXPECT_EQ(member_time(state, "b.o", "lib.a"), 400);
+  disk->clock = from_seconds(123456);
+  EXPECT_EQ(member_time(state, "b.o", "lib.a"), from_seconds(400));
   EXPECT_EQ(touch_member(state, "b.o", "lib.a"), 0);
   EXPECT_EQ(ar_date(archive, 0), 300);
   EXPECT_EQ(ar_date(archive, 1), 123456);
-  EXPECT_EQ(member_time(state, "b.o", "lib.a"), 123456);
+  EXPECT_EQ(member_time(state, "b.o", "lib.a"), from_seconds(123456));
 
   EXPECT_EQ(touch_member(state, "c.o", "lib.a"), 1);  // no such member
   EXPECT_EQ(touch_member(state, "a.o", "absent.a"), 1);
@@ -181,13 +181,13 @@ TEST_F(LibraryMembersTest, TouchRewritesOmfCommentsWithValidChecksums) {
   headed.header("HEADED.OBJ").member_header(1000, "headed.obj").modend();
   plain.header("PLAIN.OBJ").modend();
   Bytes& lib = libraries.add("lib.lib", omf_library(32, {stamped.bytes, headed.bytes, plain.bytes}));
-  disk->clock = 946684800 + 3600 + 4;  // 1 Jan 2000 01:00:04
-  EXPECT_EQ(member_time(state, "stamped.obj", "lib.lib"), 631152000);
+  disk->clock = from_seconds(946684800 + 3600 + 4);  // 1 Jan 2000 01:00:04
+  EXPECT_EQ(member_time(state, "stamped.obj", "lib.lib"), from_seconds(631152000));
 
   for (const char* member : {"stamped.obj", "headed.obj"}) {
     SCOPED_TRACE(member);
     EXPECT_EQ(touch_member(state, member, "lib.lib"), 0);
-    EXPECT_EQ(member_time(state, member, "lib.lib"), 946688404);
+    EXPECT_EQ(member_time(state, member, "lib.lib"), from_seconds(946688404));
   }
   const std::size_t second = 32 + (stamped.bytes.size() + 31) / 32 * 32;
   EXPECT_TRUE(omf_checksums_valid(lib, 32));
@@ -206,7 +206,7 @@ TEST_F(LibraryMembersTest, OmfReaderFatalErrorEndsMake) {
   good.header("B.OBJ").modend();
   libraries.add("lib.lib", omf_library(16, {bad.bytes, good.bytes}));
   // Passing the bad member on the way to another is not an error.
-  EXPECT_EQ(member_time(state, "b.obj", "lib.lib"), 500);
+  EXPECT_EQ(member_time(state, "b.obj", "lib.lib"), from_seconds(500));
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(status_of([&] { member_time(state, "a.obj", "lib.lib"); }), 255);
   EXPECT_EQ(err.str(), "make: Error -- getvlmhdr\n");
@@ -217,30 +217,37 @@ TEST_F(LibraryMembersTest, OmfReaderFatalErrorEndsMake) {
 TEST_F(LibraryMembersTest, ObjectNewerThanItsCopyMakesTheLibraryOutOfDate) {
   struct Row {
     const char* name;
-    TimeStamp copy;
+    std::int64_t copy;  // seconds
+    TimeStamp object;
     bool remade;
   };
+  const TimeStamp object = from_seconds(90);
   const Row rows[] = {
-      {"copy older than the object", 80, true},
-      {"copy as new as the object", 90, false},
-      {"member missing from the library", -1, true},
+      {"copy older than the object", 80, object, true},
+      {"copy as new as the object", 90, object, false},
+      // Archives keep whole seconds: a copy dated in the second the object
+      // was written is not older than it.
+      {"copy dated in the object's second", 90, object + 400'000'000, false},
+      {"copy a second older than the object", 89, object + 400'000'000, true},
+      {"member missing from the library", -1, object, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Harness h;
+    h.disk->clock = from_seconds(1000);
     MemoryLibraries libs;
     libs.install(h.state);
     std::vector<ArMember> members = {{"y.o/", 50}};
     if (row.copy >= 0) members.push_back({"x.o/", row.copy});
     libs.add("lib.a", ar_archive(members));
-    h.disk->write("lib.a", 100);
-    h.disk->write("x.o", 90);
-    h.disk->write("y.o", 40);
+    h.disk->write("lib.a", from_seconds(100));
+    h.disk->write("x.o", row.object);
+    h.disk->write("y.o", from_seconds(40));
     target_cell* lib = member_cell(h.state, "lib.a(x.o)");
     member_cell(h.state, "lib.a(y.o)");
     h.rule("lib.a", {}, {"ar rv $@ $?", "touch $@"});
     h.rule("prog", {"lib.a"}, {"cc -o prog $<"});
-    h.disk->write("prog", 100);
+    h.disk->write("prog", from_seconds(100));
     ASSERT_EQ(lib, &h.cell("lib.a"));
     EXPECT_EQ(h.make({"prog"}), 0);
     std::vector<std::string> expected;
@@ -251,25 +258,25 @@ TEST_F(LibraryMembersTest, ObjectNewerThanItsCopyMakesTheLibraryOutOfDate) {
 
 TEST_F(LibraryMembersTest, MissingObjectTakesTheTimeOfItsCopy) {
   libraries.add("lib.a", ar_archive({{"x.o/", 95}}));
-  disk->write("lib.a", 100);
+  disk->write("lib.a", from_seconds(100));
   member_cell(state, "lib.a(x.o)");
   target_cell& x = cell("x.o");
   find_file(state, x);
-  EXPECT_EQ(x.time, 95);
+  EXPECT_EQ(x.time, from_seconds(95));
   EXPECT_EQ(cell_path(x), "x.o");
   // The object's own file decides once it exists.
-  disk->write("x.o", 97);
+  disk->write("x.o", from_seconds(97));
   x.status &= ~kCellTimeValid;
   x.found_path.clear();
   find_file(state, x);
-  EXPECT_EQ(x.time, 97);
+  EXPECT_EQ(x.time, from_seconds(97));
 }
 
 TEST_F(LibraryMembersTest, TouchOptionTouchesTheMemberInsideTheLibrary) {
   Bytes& archive = libraries.add("lib.a", ar_archive({{"x.o/", 50}}));
-  disk->write("lib.a", 100);
-  disk->write("x.c", 200);
-  disk->clock = 5000;
+  disk->write("lib.a", from_seconds(100));
+  disk->write("x.c", from_seconds(200));
+  disk->clock = from_seconds(5000);
   member_cell(state, "lib.a(x.o)");
   rule("x.o", {"x.c"}, {"cc -c x.c"});
   rule("lib.a", {}, {"ar rv $@ $?"});
@@ -278,14 +285,14 @@ TEST_F(LibraryMembersTest, TouchOptionTouchesTheMemberInsideTheLibrary) {
   EXPECT_EQ(out.str(), "touch(lib.a(x.o))\ntouch(lib.a)\n");
   EXPECT_TRUE(runner->log.empty());
   EXPECT_EQ(ar_date(archive, 0), 5000);
-  EXPECT_EQ(disk->time_of("lib.a"), 5000);
+  EXPECT_EQ(disk->time_of("lib.a"), from_seconds(5000));
   EXPECT_FALSE(disk->exists("x.o"));
 }
 
 TEST_F(LibraryMembersTest, TouchOptionReportsAMemberMissingFromTheLibrary) {
   libraries.add("lib.a", ar_archive({{"y.o/", 50}}));
-  disk->write("lib.a", 100);
-  disk->write("x.c", 200);
+  disk->write("lib.a", from_seconds(100));
+  disk->write("x.c", from_seconds(200));
   member_cell(state, "lib.a(x.o)");
   rule("x.o", {"x.c"}, {"cc -c x.c"});
   rule("lib.a", {}, {"ar rv $@ $?"});
@@ -300,7 +307,7 @@ TEST_F(LibraryMembersTest, SymbolIsMappedToTheDefiningMemberOrWarned) {
   first.header("FIRST.OBJ").record(0x8C, {5, '_', 'm', 'a', 'i', 'n', 0}).modend();  // references _main
   second.header("SECOND.OBJ").record(0x90, {0, 1, 5, '_', 'm', 'a', 'i', 'n', 0, 0, 0}).modend();
   libraries.add("lib.lib", omf_library(16, {first.bytes, second.bytes}));
-  disk->write("lib.lib", 100);
+  disk->write("lib.lib", from_seconds(100));
   state.verbose = true;
 
   target_cell* lib = member_cell(state, "lib.lib((_main))");
@@ -325,12 +332,12 @@ TEST_F(LibraryMembersTest, SymbolIsMappedToTheDefiningMemberOrWarned) {
 
 TEST_F(LibraryMembersTest, PosixMemberTimeIsReadFromInsideTheLibrary) {
   libraries.add("lib.a", ar_archive({{"x.o/", 95}}));
-  disk->write("x.o", 300);  // the object's own file does not count
+  disk->write("x.o", from_seconds(300));  // the object's own file does not count
   state.posix = true;
   target_cell* member = member_cell(state, "lib.a(x.o)");
   ASSERT_EQ(member, &cell("x.o"));
   find_file(state, *member);
-  EXPECT_EQ(member->time, 95);
+  EXPECT_EQ(member->time, from_seconds(95));
 }
 
 }  // namespace

@@ -54,7 +54,6 @@ TEST_F(LineReaderTest, CommentsAndContinuations) {
 }
 
 TEST_F(LineReaderTest, ReadingErrorsAreFatalWithThePrefix) {
-  const std::string x2044(2044, 'x');
   std::string nested;
   for (int i = 0; i < 26; ++i) nested += ".IF 1\n";
   struct Case {
@@ -63,12 +62,8 @@ TEST_F(LineReaderTest, ReadingErrorsAreFatalWithThePrefix) {
     std::string err;
   } cases[] = {
       {"binary", std::string("A = 1\n\0\n", 8), "make: makefile: line 2:  Error -- file is binary\n"},
-      {"physical line over 2047", "A = " + x2044 + "\n",
-       "make: makefile: line 1:  Error -- line too long: limit 2048\n"},
-      {"logical line of 2047", "A = " + std::string(2042, 'x') + "\n",
-       "make: makefile: line 1:  Error -- Line too long\n"},
-      {"continued lines of 2047", "A = " + std::string(1000, 'x') + "\\\n" + std::string(1040, 'y') + "\n",
-       "make: makefile: line 2:  Error -- Line too long\n"},
+      {"binary after a long line", "A = " + std::string(300000, 'x') + "\n" + std::string("\0", 1),
+       "make: makefile: line 2:  Error -- file is binary\n"},
       {"end without if", "A = 1\n.END\n", "make: makefile: line 2:  Error -- Unmatched .END\n"},
       {"else without if", ".ELSE\n", "make: makefile: line 1:  Error -- .ELSE without .IF\n"},
       {"26 nested ifs", nested, "make: makefile: line 26:  Error -- .IF .ELSE ... .END nesting too deep\n"},
@@ -98,6 +93,26 @@ TEST_F(LineReaderTest, LongMakefilesAreReadWhole) {
   std::size_t count = 0;
   for (std::size_t at = 0; (at = r.out.find("  tail\n", at)) != std::string::npos; ++at) ++count;
   EXPECT_EQ(count, 6000u);
+}
+
+// No line length limit: one physical line, continued lines and a value of
+// 700,000 characters, compared in a conditional.
+TEST_F(LineReaderTest, LinesOfAnyLengthAreRead) {
+  const std::string big(700000, 'v');
+  std::string continued;
+  for (int i = 0; i < 1000; ++i) continued += "part" + std::to_string(i) + " \\\n";
+  write("makefile",
+        "BIG = " + big + "\n"
+        "SAME = " + big + "\n"
+        "LIST = " + continued + "end\n"
+        ".IF $(BIG) == $(SAME)\nRESULT = equal\n.ELSE\nRESULT = different\n.END\n"
+        "all :\n\t@echo $(RESULT) $(BIG:s/vvvvvvvvvv/X/) $(LIST)\n");
+  MakeRun r = run({});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  std::string words;
+  for (int i = 0; i < 1000; ++i) words += " part" + std::to_string(i);
+  EXPECT_EQ(r.out, "equal " + std::string(70000, 'X') + words + " end\n");
 }
 
 TEST_F(LineReaderTest, TwentyFiveLevelsAndElsifAtTheDeepestAreAccepted) {

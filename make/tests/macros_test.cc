@@ -69,15 +69,16 @@ TEST(MacroLine, NoMacroNameIsAnError) {
   EXPECT_EQ(k.err.str(), "make: Error -- No macro name\n");
 }
 
-TEST(MacroLine, LongNameIsTruncated) {
+// Names are never cut: two that share their first 60 characters stay apart.
+TEST(MacroLine, LongNamesStayWhole) {
   CoreFixture f;
-  std::string name(61, 'N');
-  name.back() = 'Z';
-  EXPECT_TRUE(macro_line(f.s(), name + " = v"));
-  std::string cut(60, 'N');
-  EXPECT_EQ(value_of(f.s(), cut), "v");
-  EXPECT_EQ(macro_lookup(f.s(), name), nullptr);
-  EXPECT_EQ(f.err.str(), "make: Warning -- Macro name '" + name + "' truncated to '" + cut + "'\n");
+  const std::string stem(60, 'N');
+  EXPECT_TRUE(macro_line(f.s(), stem + "A = first"));
+  EXPECT_TRUE(macro_line(f.s(), stem + "B = second"));
+  EXPECT_EQ(value_of(f.s(), stem + "A"), "first");
+  EXPECT_EQ(value_of(f.s(), stem + "B"), "second");
+  EXPECT_EQ(macro_lookup(f.s(), stem), nullptr);
+  EXPECT_EQ(f.err.str(), "");
 }
 
 TEST(MacroDefine, PreciousMacrosCannotBeRedefined) {

@@ -2,16 +2,13 @@
 // Runs the built make in a fresh directory with a controlled environment
 // and captures its standard output, standard error and exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "testsupport/test_support.h"
 
 namespace mk::testing {
 
@@ -21,62 +18,41 @@ struct MakeRun {
   std::string err;
 };
 
-inline std::string shell_quote(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
-inline std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::shell_quote;
+inline std::string read_text(const std::filesystem::path& path) { return test_support::read_file(path); }
 
 class MakeCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir = std::filesystem::temp_directory_path() /
-          ("mkcmd-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
     // A small start-up file of the test's own; tests replace it as needed.
     write("startup.mk", "");
     env["MAKESTARTUP"] = (dir / "startup.mk").string();
     env["PATH"] = "/usr/bin:/bin";
     env["DOSVERSION"] = "5.0";
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
-  void write(const std::string& name, const std::string& text) {
-    std::filesystem::path path = dir / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+  void write(const std::string& name, const std::string& text) { test_support::write_file(dir / name, text); }
+
+  // The source tree, for files the product ships.
+  static std::filesystem::path source_root() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
   }
+  void use_shipped_startup() { env["MAKESTARTUP"] = (source_root() / "etc" / "startup.mk").string(); }
 
   // Runs make with the words in the test directory; stdin_text (when not
   // empty) is its standard input, otherwise /dev/null.
   MakeRun run(const std::vector<std::string>& words, const std::string& stdin_text = "") {
-    std::string command = "cd " + shell_quote(dir.string()) + " && exec env -i";
-    for (const auto& [name, value] : env) command += " " + shell_quote(name + "=" + value);
-    command += " " + shell_quote(MAKE_PATH);
-    for (const std::string& word : words) command += " " + shell_quote(word);
-    std::filesystem::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
-    if (!stdin_text.empty()) std::ofstream(in, std::ios::binary) << stdin_text;
-    command += " <" + shell_quote(stdin_text.empty() ? "/dev/null" : in.string());
-    command += " >" + shell_quote(out.string()) + " 2>" + shell_quote(err.string());
-    int raw = std::system(command.c_str());
+    std::vector<std::string> argv = {MAKE_PATH};
+    argv.insert(argv.end(), words.begin(), words.end());
+    test_support::RunOptions options;
+    options.directory = dir;
+    options.environment = env;
+    options.input = stdin_text;
+    test_support::RunResult ran = test_support::run_program(argv, options);
     MakeRun result;
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = replace_dir(read_text(out));
-    result.err = replace_dir(read_text(err));
+    result.status = ran.status;
+    result.out = replace_dir(ran.out);
+    result.err = replace_dir(ran.err);
     return result;
   }
 
@@ -105,7 +81,8 @@ class MakeCommandTest : public ::testing::Test {
     return lines;
   }
 
-  std::filesystem::path dir;
+  test_support::ScratchDir scratch{"mkcmd"};
+  std::filesystem::path dir = scratch.path();
   std::map<std::string, std::string> env;
 };
 

@@ -2,6 +2,8 @@
 // diversions and group files as written, failures, interrupts.
 #include "make/recipe_runner.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "make/tests/engine_fixture.h"
@@ -41,7 +43,7 @@ class RecipeCommandTest : public MakeCommandTest {
     command += " " + shell_quote(MAKE_PATH) + " >.stdout 2>.stderr </dev/null & pid=$!;" +
                " i=0; while [ ! -f started ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done;" +
                " kill -" + signal + " -- " + (whole_group ? "-" : "") + "$pid; wait $pid; echo $? > .status";
-    std::system(("bash -c " + shell_quote(command)).c_str());
+    test_support::run_program({"bash", "-c", command});
     return read_text(dir / ".status");
   }
   // Names left in the temporary directory.
@@ -361,10 +363,25 @@ TEST_F(EngineTest, ShellGetsTheWholeLineAfterItsFlags) {
 }
 
 TEST_F(EngineTest, ArgumentLimitsAndMissingShell) {
-  std::string words;
-  for (std::size_t i = 0; i <= kMaxArguments; ++i) words += "w ";
-  EXPECT_THROW(run_command(state, words, false), MakeExit);
-  EXPECT_EQ(err.str(), "make: Error -- Too many arguments -- limit 266\n");
+  // Thousands of words are one command; only the host's ARG_MAX bounds it.
+  std::string words = "ar";
+  for (int i = 0; i < 5000; ++i) words += " member" + std::to_string(i) + ".o";
+  EXPECT_EQ(run_command(state, words, false), 0);
+  ASSERT_EQ(runner->log.size(), 1u);
+  EXPECT_EQ(runner->log[0].argv.size(), 5001u);
+  runner->log.clear();
+
+  // Past it the command is not started; the error names its program, also
+  // when a shell would have run it.
+  const std::string huge(static_cast<std::size_t>(::sysconf(_SC_ARG_MAX)), 'x');
+  for (const std::string& command : {"cc " + huge, "cc " + huge + " > out"}) {
+    SCOPED_TRACE(command.substr(command.size() - 6));
+    err.str("");
+    EXPECT_EQ(run_command(state, command, false), -1);
+    EXPECT_EQ(err.str().rfind("make: Error -- cc: argument", 0), 0u) << err.str().substr(0, 80);
+    EXPECT_NE(err.str().find(" too long ("), std::string::npos) << err.str().substr(0, 80);
+  }
+  EXPECT_TRUE(runner->log.empty());
   err.str("");
   state.group_shell.clear();
   EXPECT_THROW(run_command(state, "file", true), MakeExit);
@@ -373,13 +390,16 @@ TEST_F(EngineTest, ArgumentLimitsAndMissingShell) {
   EXPECT_TRUE(runner->log.empty());
 }
 
-TEST_F(EngineTest, TooManyPrerequisitesForOneRecipe) {
-  rule_block& r = rule("big", {}, {"touch big"});
-  for (std::size_t i = 0; i <= kMaxRecipePrereqs; ++i) {
-    prereq_add(state, r.prereqs, &cell("p" + std::to_string(i)), false)->flags |= kLinkWithRecipe;
+TEST_F(EngineTest, ThousandsOfPrerequisitesReachTheRecipe) {
+  rule_block& r = rule("big", {}, {"link $^"});
+  std::string expected = "link";
+  for (int i = 0; i < 5000; ++i) {
+    std::string name = "p" + std::to_string(i);
+    prereq_add(state, r.prereqs, &cell(name), false)->flags |= kLinkWithRecipe;
+    expected += " " + name;
   }
-  EXPECT_THROW(run_recipe(state, 0, cell("big"), r), MakeExit);
-  EXPECT_EQ(err.str(), "make: Error -- Line too long\n");
+  EXPECT_EQ(run_recipe(state, 0, cell("big"), r), 0);
+  EXPECT_EQ(runner->lines(), std::vector<std::string>{expected});
 }
 
 }  // namespace

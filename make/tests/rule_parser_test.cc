@@ -98,10 +98,10 @@ TEST_F(RuleParserTest, ParseErrorsAreFatal) {
     SCOPED_TRACE(c.text);
     MakeRun r = dump(c.text);
     std::size_t lines = std::count(c.text.begin(), c.text.end(), '\n');
-    // Each error is met on the last line, or at the end of the input.
+    // Each error is met on the last line, also one found when the last rule
+    // closes at the end of the file.
     std::string at_last = "make: makefile: line " + std::to_string(lines) + ":  Error -- " + c.message + "\n";
-    std::string at_end = "make: Error -- " + c.message + "\n";
-    EXPECT_TRUE(r.err == at_last || r.err == at_end) << r.err;
+    EXPECT_EQ(r.err, at_last);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
   }

@@ -64,7 +64,7 @@ TEST_F(SuffixRulesCommandTest, WhichRuleMakesTheTarget) {
        {"x.obj"}, 0, "suffix x.c\n", ""},
       {"a second recipe for the same pair is an error",
        ".SUFFIXES : .obj .c\n.c.obj :\n\t@echo old\n.c.obj :\n\t@echo new\n", {"x.c"}, {"x.obj"}, 255, "",
-       "make: Error -- Multiply defined recipe for target .c.obj\n"},
+       "make: makefile: line 5:  Error -- Multiply defined recipe for target .c.obj\n"},
       {"library member through .a", ".SUFFIXES : .a .c\n.c.a :\n\t@echo lib $@ member $% stem $* from $<\n",
        {"x.c"}, {"lib.a(x.obj)"}, 0, "lib lib.a member x.obj stem x from x.c\n", ""},
   };

@@ -1,6 +1,8 @@
 #include "runtime/child_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,12 +12,14 @@
 
 #include "runtime/error_text.h"
 #include "runtime/signals.h"
-#include "test_support.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using rt_test::kExecutable;
+constexpr std::filesystem::perms kExecutable = std::filesystem::perms::owner_all |
+                                              std::filesystem::perms::group_read |
+                                              std::filesystem::perms::group_exec;
 
 // Control-C at the default action for the test, whatever the test runner set.
 class ChildProcess : public testing::Test {
@@ -49,7 +53,7 @@ TEST_F(ChildProcess, StatusWord) {
 }
 
 TEST_F(ChildProcess, ArgumentsArriveWhole) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   std::string out = dir / "out";
   std::vector<std::string> argv = {"sh", "-c", "printf '%s|' \"$#\" \"$@\" > \"$0\"", out};
   std::string expected = "";
@@ -58,11 +62,11 @@ TEST_F(ChildProcess, ArgumentsArriveWhole) {
   for (const auto& a : extra) expected += a + "|";
   argv.insert(argv.end(), extra.begin(), extra.end());
   ASSERT_EQ(runner.start_child("/bin/sh", argv), 0);
-  EXPECT_EQ(rt_test::read_file(out), std::to_string(extra.size()) + "|" + expected);
+  EXPECT_EQ(test_support::read_file(out), std::to_string(extra.size()) + "|" + expected);
 }
 
 TEST_F(ChildProcess, EnvironmentGivenOrOwn) {
-  rt_test::ScopedEnv mark("RT_CHILD_MARK", "own");
+  test_support::ScopedEnv mark("RT_CHILD_MARK", "own");
   ASSERT_EQ(runner.start_child("/bin/sh", {"sh", "-c", "[ \"$RT_CHILD_MARK\" = own ]"}), 0);
   EXPECT_EQ(runner.child_status(), 0);
 
@@ -74,7 +78,7 @@ TEST_F(ChildProcess, EnvironmentGivenOrOwn) {
 }
 
 TEST_F(ChildProcess, StartFailures) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   std::string plain = dir.write("plain", "#!/bin/sh\nexit 0\n");
   std::string no_magic = dir.write("junk", "\x01\x02\x03\x04 not a program\n", kExecutable);
   struct Row {
@@ -86,7 +90,7 @@ TEST_F(ChildProcess, StartFailures) {
       {dir / "missing/deeper", ENOENT},
       {plain + "/x", ENOTDIR},
       {plain, EACCES},
-      {dir.path(), EACCES},
+      {dir.str(), EACCES},
       {no_magic, ENOEXEC},
       {"/" + std::string(PATH_MAX + 1, 'x'), ENAMETOOLONG},
   };
@@ -101,14 +105,14 @@ TEST_F(ChildProcess, StartFailures) {
 }
 
 TEST_F(ChildProcess, ProgramOnADrive) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   dir.write("bin/tool", "#!/bin/sh\nexit 12\n", kExecutable);
-  rt_test::ScopedEnv t("DRIVE_T", dir.path());
+  test_support::ScopedEnv t("DRIVE_T", dir.str());
   ASSERT_EQ(runner.start_child("t:\\bin\\tool", {"tool"}), 0);
   EXPECT_EQ(rt::exit_code_of(runner.child_status()), 12);
   ASSERT_EQ(runner.start_child_on_path("t:/bin/tool", {"tool"}), 0);
   EXPECT_EQ(rt::exit_code_of(runner.child_status()), 12);
-  rt_test::ScopedEnv u("DRIVE_U", std::nullopt);
+  test_support::ScopedEnv u("DRIVE_U", std::nullopt);
   EXPECT_EQ(runner.start_child("u:/bin/tool", {"tool"}), -1);
   EXPECT_EQ(rt::dos_error_number(errno), rt::kInvalidDrive);
 }
@@ -122,7 +126,7 @@ struct SearchCase {
 };
 
 TEST_F(ChildProcess, SearchAlongPath) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   // a: not executable; b: a directory under the name; c: executable, exit 3;
   // d: executable, exit 4; e: executable but not a program; f: names a missing
   // interpreter.
@@ -156,7 +160,7 @@ TEST_F(ChildProcess, SearchAlongPath) {
       if (colon == std::string_view::npos) break;
       i = colon + 1;
     }
-    rt_test::ScopedEnv env("PATH", path);
+    test_support::ScopedEnv env("PATH", path);
     errno = 0;
     int rc = runner.start_child_on_path("prog", {"prog"});
     if (c.exit_code >= 0) {
@@ -170,13 +174,13 @@ TEST_F(ChildProcess, SearchAlongPath) {
 }
 
 TEST_F(ChildProcess, SearchListSources) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   dir.write("own/prog", "#!/bin/sh\nexit 5\n", kExecutable);
   dir.write("given/prog", "#!/bin/sh\nexit 6\n", kExecutable);
   dir.write("cwd/prog", "#!/bin/sh\nexit 7\n", kExecutable);
-  rt_test::ScopedCwd in(dir / "cwd");
+  test_support::ScopedCwd in(dir / "cwd");
   {
-    rt_test::ScopedEnv env("PATH", dir / "own");
+    test_support::ScopedEnv env("PATH", dir / "own");
     ASSERT_EQ(runner.start_child_on_path("prog", {"prog"}), 0);
     EXPECT_EQ(rt::exit_code_of(runner.child_status()), 5);
     std::vector<std::string> given = {"PATH=" + (dir / "given")};
@@ -188,13 +192,13 @@ TEST_F(ChildProcess, SearchListSources) {
     EXPECT_EQ(rt::exit_code_of(runner.child_status()), 5);
   }
   {
-    rt_test::ScopedEnv env("PATH", dir / "missing" + "::");
+    test_support::ScopedEnv env("PATH", dir / "missing" + "::");
     ASSERT_EQ(runner.start_child_on_path("prog", {"prog"}), 0);
     EXPECT_EQ(rt::exit_code_of(runner.child_status()), 7);
   }
   {
     // Unset: the default list, which has the shell.
-    rt_test::ScopedEnv env("PATH", std::nullopt);
+    test_support::ScopedEnv env("PATH", std::nullopt);
     ASSERT_EQ(runner.start_child_on_path("sh", {"sh", "-c", "exit 8"}), 0);
     EXPECT_EQ(rt::exit_code_of(runner.child_status()), 8);
     errno = 0;
@@ -203,7 +207,7 @@ TEST_F(ChildProcess, SearchListSources) {
     EXPECT_STREQ(rt::error_text(rt::dos_error_number(errno)), "no such file or directory");
   }
   // A name with a slash is used as it stands.
-  rt_test::ScopedEnv env("PATH", dir / "own");
+  test_support::ScopedEnv env("PATH", dir / "own");
   ASSERT_EQ(runner.start_child_on_path("./prog", {"prog"}), 0);
   EXPECT_EQ(rt::exit_code_of(runner.child_status()), 7);
   EXPECT_EQ(runner.start_child_on_path("", {""}), -1);
@@ -239,6 +243,37 @@ TEST_F(ChildProcess, IgnoredChildSignalDoesNotLoseTheStatus) {
   ASSERT_EQ(runner.start_child("/bin/sh", {"sh", "-c", "exit 6"}), 0);
   EXPECT_EQ(rt::exit_code_of(runner.child_status()), 6);
   sigaction(SIGCHLD, &old, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpawnChild, StartsInItsDirectoryWithItsStreamsAndIsWaitedForByTheCaller) {
+  test_support::ScratchDir dir;
+  fs::create_directories(dir / "sub");
+  std::string out_name = dir / "out", err_name = dir / "err";
+  int out = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int err = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", "MARK=given"};
+  rt::SpawnOptions options;
+  options.env = &env;
+  options.directory = dir / "sub";
+  options.stdout_fd = out;
+  options.stderr_fd = err;
+  pid_t pid = rt::spawn_child_on_path("sh", {"sh", "-c", "pwd; echo $MARK >&2; exit 4"}, options);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(out);
+  ::close(err);
+  EXPECT_EQ(rt::exit_code_of(rt::status_word(status)), 4);
+  EXPECT_EQ(test_support::read_file(out_name), fs::canonical(dir / "sub").string() + "\n");
+  EXPECT_EQ(test_support::read_file(err_name), "given\n");
+
+  errno = 0;
+  EXPECT_EQ(rt::spawn_child_on_path("no-such-program-here", {"x"}, options), -1);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace

@@ -12,15 +12,15 @@
 #include <functional>
 
 #include "runtime/error_text.h"
-#include "test_support.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(Drives, Resolution) {
-  rt_test::ScopedEnv c("DRIVE_C", "/work/c");
-  rt_test::ScopedEnv d("DRIVE_D", "/work/d/");
+  test_support::ScopedEnv c("DRIVE_C", "/work/c");
+  test_support::ScopedEnv d("DRIVE_D", "/work/d/");
   struct Row {
     const char* path;
     const char* host;
@@ -42,8 +42,8 @@ TEST(Drives, Resolution) {
 }
 
 TEST(Drives, UnmappedDriveIsInvalidDrive) {
-  rt_test::ScopedEnv q("DRIVE_Q", std::nullopt);
-  rt_test::ScopedEnv r("DRIVE_R", "");
+  test_support::ScopedEnv q("DRIVE_Q", std::nullopt);
+  test_support::ScopedEnv r("DRIVE_R", "");
   for (const char* path : {"q:/x", "Q:x", "r:/x"}) {
     SCOPED_TRACE(path);
     errno = 0;
@@ -55,7 +55,7 @@ TEST(Drives, UnmappedDriveIsInvalidDrive) {
 }
 
 TEST(Drives, EveryOperationFailsOnAnUnmappedDrive) {
-  rt_test::ScopedEnv q("DRIVE_Q", std::nullopt);
+  test_support::ScopedEnv q("DRIVE_Q", std::nullopt);
   struct stat info {};
   const std::pair<const char*, std::function<bool()>> operations[] = {
       {"open", [] { return rt::open_file("q:/x", O_RDONLY) == -1; }},
@@ -81,14 +81,14 @@ TEST(Drives, EveryOperationFailsOnAnUnmappedDrive) {
 }
 
 TEST(Drives, OperationsReachTheMappedDirectory) {
-  rt_test::ScratchDir dir;
-  rt_test::ScopedEnv e("DRIVE_E", dir.path());
+  test_support::ScratchDir dir;
+  test_support::ScopedEnv e("DRIVE_E", dir.str());
   ASSERT_EQ(rt::make_directory("e:/Src"), 0);
   int fd = rt::open_file("e:\\Src\\Main.c", O_WRONLY | O_CREAT | O_EXCL, 0644);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(rt::write_fd(fd, "int x;\n", 7), 7);
   EXPECT_EQ(rt::close_fd(fd), 0);
-  EXPECT_EQ(rt_test::read_file(dir / "Src/Main.c"), "int x;\n");
+  EXPECT_EQ(test_support::read_file(dir / "Src/Main.c"), "int x;\n");
 
   errno = 0;
   EXPECT_EQ(rt::open_file("e:/Src/Main.c", O_WRONLY | O_CREAT | O_EXCL), -1);
@@ -109,7 +109,7 @@ TEST(Drives, OperationsReachTheMappedDirectory) {
   EXPECT_GT(space->cluster_size, 0u);
 
   {
-    rt_test::ScopedCwd keep(fs::current_path());
+    test_support::ScopedCwd keep(fs::current_path());
     ASSERT_EQ(rt::change_directory("e:/Src"), 0);
     // The host path as it is: case kept.
     EXPECT_EQ(rt::current_directory(), fs::canonical(dir / "Src").string());
@@ -120,9 +120,9 @@ TEST(Drives, OperationsReachTheMappedDirectory) {
 }
 
 TEST(Rename, DriveRule) {
-  rt_test::ScratchDir dir;
-  rt_test::ScopedEnv f("DRIVE_F", dir.path());
-  rt_test::ScopedEnv g("DRIVE_G", dir.path());
+  test_support::ScratchDir dir;
+  test_support::ScopedEnv f("DRIVE_F", dir.str());
+  test_support::ScopedEnv g("DRIVE_G", dir.str());
   dir.write("a", "A");
   dir.write("b", "B");
 
@@ -134,11 +134,11 @@ TEST(Rename, DriveRule) {
 
   // Same drive, existing target: replaced.
   EXPECT_EQ(rt::rename_file("f:/a", "F:/b"), 0);
-  EXPECT_EQ(rt_test::read_file(dir / "b"), "A");
+  EXPECT_EQ(test_support::read_file(dir / "b"), "A");
   // A host path on one side is no other drive.
   EXPECT_EQ(rt::rename_file("f:/b", dir / "c"), 0);
   EXPECT_EQ(rt::rename_file(dir / "c", "g:/d"), 0);
-  EXPECT_EQ(rt_test::read_file(dir / "d"), "A");
+  EXPECT_EQ(test_support::read_file(dir / "d"), "A");
 }
 
 TEST(FileSystem, OverlongNamesFailCleanly) {
@@ -150,7 +150,7 @@ TEST(FileSystem, OverlongNamesFailCleanly) {
   EXPECT_EQ(rt::host_error_text(errno), "name too long");
   EXPECT_EQ(rt::open_file(name, O_RDONLY), -1);
   EXPECT_FALSE(rt::canonical_name(name));
-  rt_test::ScopedEnv h("DRIVE_H", "/tmp");
+  test_support::ScopedEnv h("DRIVE_H", "/tmp");
   EXPECT_EQ(rt::open_file("h:/" + std::string(PATH_MAX + 10, 'n'), O_RDONLY), -1);
   EXPECT_EQ(errno, ENAMETOOLONG);
 }

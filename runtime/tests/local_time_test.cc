@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "test_support.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
@@ -189,13 +189,13 @@ TEST(LocalTime, CalendarFields) {
 
 TEST(LocalTime, FromEnvironment) {
   {
-    rt_test::ScopedEnv tz("TZ", std::nullopt);
+    test_support::ScopedEnv tz("TZ", std::nullopt);
     TimeZone zone = TimeZone::from_environment();
     EXPECT_EQ(zone.utc_offset_at(1721044800), 0);
     EXPECT_EQ(zone.local_time(1721044800).zone, "UTC");
   }
   {
-    rt_test::ScopedEnv tz("TZ", "EST5EDT");
+    test_support::ScopedEnv tz("TZ", "EST5EDT");
     TimeZone zone = TimeZone::from_environment();
     EXPECT_FALSE(zone.use_c_library);
     EXPECT_EQ(zone.utc_offset_at(1721044800), -4 * 3600);
@@ -204,7 +204,7 @@ TEST(LocalTime, FromEnvironment) {
     GTEST_SKIP() << "no zoneinfo data";
   for (const char* name : {"Europe/Berlin", ":Europe/Berlin"}) {
     SCOPED_TRACE(name);
-    rt_test::ScopedEnv tz("TZ", name);
+    test_support::ScopedEnv tz("TZ", name);
     TimeZone zone = TimeZone::from_environment();
     EXPECT_TRUE(zone.use_c_library);
     EXPECT_EQ(zone.utc_offset_at(1721044800), 7200);

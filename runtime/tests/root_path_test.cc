@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "test_support.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
@@ -39,16 +39,16 @@ TEST(RootPath, Mapping) {
 }
 
 TEST(RootPath, RootDirIsReadOnce) {
-  rt_test::ScopedEnv root("ROOTDIR", "/first/");
+  test_support::ScopedEnv root("ROOTDIR", "/first/");
   rt::RootMap map;
   EXPECT_EQ(map.map_root_path("/etc"), "/first/etc");
-  rt_test::ScopedEnv changed("ROOTDIR", "/second");
+  test_support::ScopedEnv changed("ROOTDIR", "/second");
   EXPECT_EQ(map.map_root_path("/etc"), "/first/etc");
 
-  rt_test::ScopedEnv unset("ROOTDIR", std::nullopt);
+  test_support::ScopedEnv unset("ROOTDIR", std::nullopt);
   rt::RootMap without;
   EXPECT_EQ(without.map_root_path("/etc"), "/etc");
-  rt_test::ScopedEnv empty("ROOTDIR", "");
+  test_support::ScopedEnv empty("ROOTDIR", "");
   rt::RootMap empty_root;
   EXPECT_EQ(empty_root.map_root_path("/etc"), "/etc");
 }

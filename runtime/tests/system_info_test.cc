@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "test_support.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(SystemInfo, VersionFromDosVersion) {
     if (!row.ok) continue;
     EXPECT_EQ(version.major, row.major);
     EXPECT_EQ(version.minor, row.minor);
-    rt_test::ScopedEnv env("DOSVERSION", row.text);
+    test_support::ScopedEnv env("DOSVERSION", row.text);
     EXPECT_EQ(rt::dos_version().major, row.major);
     EXPECT_EQ(rt::dos_version().minor, row.minor);
   }
@@ -39,7 +39,7 @@ TEST(SystemInfo, VersionFallsBackToTheKernel) {
   ASSERT_EQ(uname(&host), 0);
   int major = std::atoi(host.release);
   for (const char* value : {static_cast<const char*>(nullptr), "junk", ""}) {
-    rt_test::ScopedEnv env("DOSVERSION", value ? std::optional<std::string>(value) : std::nullopt);
+    test_support::ScopedEnv env("DOSVERSION", value ? std::optional<std::string>(value) : std::nullopt);
     EXPECT_EQ(rt::dos_version().major, major);
   }
 }
@@ -52,7 +52,7 @@ TEST(SystemInfo, BootDrive) {
   const Row rows[] = {{"D", 'd'}, {"e:", 'e'}, {"a", 'a'}, {"", 'c'}, {"1", 'c'}, {std::nullopt, 'c'}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.value.value_or("<unset>"));
-    rt_test::ScopedEnv env("BOOTDRIVE", row.value);
+    test_support::ScopedEnv env("BOOTDRIVE", row.value);
     EXPECT_EQ(rt::boot_drive(), row.drive);
   }
 }
@@ -83,7 +83,7 @@ TEST(SystemInfo, IdentityParts) {
 }
 
 TEST(SystemInfo, Identity) {
-  rt_test::ScopedEnv env("DOSVERSION", "0.5");
+  test_support::ScopedEnv env("DOSVERSION", "0.5");
   rt::SystemIdentity id;
   EXPECT_EQ(rt::system_identity(id), 0);
   EXPECT_EQ(id.sysname, "DOS");

@@ -13,7 +13,7 @@
 #include <regex>
 
 #include "runtime/root_path.h"
-#include "test_support.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
@@ -49,30 +49,30 @@ TEST(TempName, Pattern) {
 }
 
 TEST(TempName, NamesAreNewAndNotCreated) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   TempNamer namer;
-  auto first = namer.make_temp_name(dir.path().c_str(), "abcdef");
-  auto second = namer.make_temp_name(dir.path().c_str(), "abcdef");
+  auto first = namer.make_temp_name(dir.str().c_str(), "abcdef");
+  auto second = namer.make_temp_name(dir.str().c_str(), "abcdef");
   ASSERT_TRUE(first && second);
   char tag[5];
   std::snprintf(tag, sizeof tag, "%04X", static_cast<unsigned>(::getpid()) & 0xFFFF);
-  EXPECT_EQ(*first, dir.path() + "/abcd" + tag + ".aaa");
-  EXPECT_EQ(*second, dir.path() + "/abcd" + tag + ".aab");
+  EXPECT_EQ(*first, dir.str() + "/abcd" + tag + ".aaa");
+  EXPECT_EQ(*second, dir.str() + "/abcd" + tag + ".aab");
   EXPECT_FALSE(fs::exists(*first));
 }
 
 TEST(TempName, TakenNamesAreSkipped) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   unsigned tag = TempNamer::process_tag();
-  dir.write(fs::path(TempNamer::format_name(dir.path(), "t", tag, 0)).filename(), "x");
+  dir.write(fs::path(TempNamer::format_name(dir.str(), "t", tag, 0)).filename(), "x");
   // A dangling link counts as taken too.
-  fs::create_symlink(dir / "nowhere", TempNamer::format_name(dir.path(), "t", tag, 1));
+  fs::create_symlink(dir / "nowhere", TempNamer::format_name(dir.str(), "t", tag, 1));
   TempNamer namer;
-  EXPECT_EQ(namer.make_temp_name(dir.path().c_str(), "t"), TempNamer::format_name(dir.path(), "t", tag, 2));
+  EXPECT_EQ(namer.make_temp_name(dir.str().c_str(), "t"), TempNamer::format_name(dir.str(), "t", tag, 2));
 }
 
 TEST(TempName, DirectoryFallbackOrder) {
-  rt_test::ScratchDir scratch;
+  test_support::ScratchDir scratch;
   std::string given = scratch / "given";
   std::string tmpdir = scratch / "tmpdir";
   std::string root = scratch / "root";
@@ -99,10 +99,10 @@ TEST(TempName, DirectoryFallbackOrder) {
       {"no mapped /tmp: current directory", missing, missing, missing, "."},
       {"given longer than PATH_MAX", std::string(5000, 'd'), tmpdir, root, tmpdir},
   };
-  rt_test::ScopedCwd in(cwd);
+  test_support::ScopedCwd in(cwd);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    rt_test::ScopedEnv env("TMPDIR", row.tmpdir);
+    test_support::ScopedEnv env("TMPDIR", row.tmpdir);
     rt::RootMap roots(row.root);
     EXPECT_EQ(TempNamer::choose_directory(row.given ? row.given->c_str() : nullptr, roots),
               row.expected);
@@ -114,18 +114,18 @@ TEST(TempName, DirectoryFallbackOrder) {
 }
 
 TEST(TempFile, CreatedExclusivelyPastTakenNames) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   unsigned tag = TempNamer::process_tag();
-  std::string taken = TempNamer::format_name(dir.path(), "mk", tag, 0);
+  std::string taken = TempNamer::format_name(dir.str(), "mk", tag, 0);
   dir.write(fs::path(taken).filename(), "keep");
   std::string target = dir / "target";
-  std::string link = TempNamer::format_name(dir.path(), "mk", tag, 1);
+  std::string link = TempNamer::format_name(dir.str(), "mk", tag, 1);
   fs::create_symlink(target, link);
 
   TempNamer namer;
-  auto created = namer.create_temp_file(dir.path().c_str(), "mk");
+  auto created = namer.create_temp_file(dir.str().c_str(), "mk");
   ASSERT_TRUE(created);
-  EXPECT_EQ(created->name, TempNamer::format_name(dir.path(), "mk", tag, 2));
+  EXPECT_EQ(created->name, TempNamer::format_name(dir.str(), "mk", tag, 2));
   struct stat info {};
   ASSERT_EQ(::fstat(created->fd, &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -134,32 +134,32 @@ TEST(TempFile, CreatedExclusivelyPastTakenNames) {
   EXPECT_NE(::fcntl(created->fd, F_GETFD) & FD_CLOEXEC, 0);
   ::close(created->fd);
 
-  EXPECT_EQ(rt_test::read_file(taken), "keep");
+  EXPECT_EQ(test_support::read_file(taken), "keep");
   EXPECT_FALSE(fs::exists(target)) << "the link was followed";
-  EXPECT_EQ(rt_test::read_file(created->name), "data");
+  EXPECT_EQ(test_support::read_file(created->name), "data");
 }
 
 TEST(TempFile, EveryNameTakenFailsInsteadOfLooping) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   unsigned tag = TempNamer::process_tag();
   for (unsigned counter = 0; counter < TempNamer::kNameCount; ++counter) {
-    int fd = ::open(TempNamer::format_name(dir.path(), "f", tag, counter).c_str(),
+    int fd = ::open(TempNamer::format_name(dir.str(), "f", tag, counter).c_str(),
                     O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
     ::close(fd);
   }
   TempNamer namer;
   errno = 0;
-  EXPECT_FALSE(namer.create_temp_file(dir.path().c_str(), "f"));
+  EXPECT_FALSE(namer.create_temp_file(dir.str().c_str(), "f"));
   EXPECT_EQ(errno, EEXIST);
-  EXPECT_FALSE(namer.make_temp_name(dir.path().c_str(), "f"));
+  EXPECT_FALSE(namer.make_temp_name(dir.str().c_str(), "f"));
   EXPECT_EQ(errno, EEXIST);
 }
 
 TEST(TempName, NamesThatCannotBeLookedUpFail) {
   // The directory passes the checks, but every name in it is too long.
-  rt_test::ScratchDir dir;
-  std::string deep = dir.path();
+  test_support::ScratchDir dir;
+  std::string deep = dir.str();
   while (deep.size() < PATH_MAX - 12) {
     deep += "/" + std::string(std::min<std::size_t>(200, PATH_MAX - 12 - deep.size()), 'd');
     if (deep.back() == '/') break;
@@ -176,12 +176,12 @@ TEST(TempName, NamesThatCannotBeLookedUpFail) {
 }
 
 TEST(TempFile, CreationFailureIsReported) {
-  rt_test::ScratchDir dir;
+  test_support::ScratchDir dir;
   std::string gone = dir / "gone";
   fs::create_directory(gone);
-  rt_test::ScopedCwd in(gone);
+  test_support::ScopedCwd in(gone);
   fs::remove(gone);  // "." still looks like a directory, but nothing can be made in it
-  rt_test::ScopedEnv env("TMPDIR", std::nullopt);
+  test_support::ScopedEnv env("TMPDIR", std::nullopt);
   rt::RootMap roots(dir / "missing");
   TempNamer namer(roots);
   errno = 0;

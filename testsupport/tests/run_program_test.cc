@@ -80,5 +80,21 @@ TEST(Files, ScratchWritesNestedFilesAndScopesRestore) {
   EXPECT_EQ(shell_quote("it's"), "'it'\\''s'");
 }
 
+TEST(Files, CopyTrackedTreeLeavesUntrackedFilesBehind) {
+  if (!have_tool("git")) GTEST_SKIP() << "git is not installed";
+  ScratchDir source("tracked");
+  source.write("sub/kept.c", "kept\n");
+  source.write("top.h", "top\n");
+  RunOptions in_source;
+  in_source.directory = source.path();
+  ASSERT_EQ(run_shell("git init -q . && git add sub/kept.c top.h", in_source).status, 0);
+  source.write("sub/built.o", "object\n");
+  ScratchDir copy("copy");
+  copy_tracked_tree(source.path() / "sub", copy.path() / "out");
+  EXPECT_EQ(read_file(copy.path() / "out" / "kept.c"), "kept\n");
+  EXPECT_FALSE(std::filesystem::exists(copy.path() / "out" / "built.o"));
+  EXPECT_FALSE(std::filesystem::exists(copy.path() / "out" / "top.h"));
+}
+
 }  // namespace
 }  // namespace test_support

@@ -2,57 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <sstream>
+#include "testsupport/test_support.h"
 
 namespace objlib::testing {
 
-ScratchDirectory::ScratchDirectory() {
-  std::random_device device;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("objlib-") + (info ? info->name() : "test") + "-" + std::to_string(device());
-  root_ = std::filesystem::temp_directory_path() / name;
-  std::filesystem::create_directories(root_);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
-}
-
+// Bytes on top of the shared test library's text files and programs.
 void write_file(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  test_support::write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 
-void write_text(const std::string& path, const std::string& text) { write_file(path, Bytes(text.begin(), text.end())); }
+void write_text(const std::string& path, const std::string& text) { test_support::write_file(path, text); }
 
 Bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text = test_support::read_file(path);
+  return Bytes(text.begin(), text.end());
 }
 
-bool have_tool(const std::string& name) { return run("command -v " + name + " >/dev/null 2>&1") == 0; }
+bool have_tool(const std::string& name) { return test_support::have_tool(name); }
 
 int run(const std::string& command, std::string* output) {
-  static int counter = 0;
-  std::string capture = (std::filesystem::temp_directory_path() /
-                         ("objlib-run-" + std::to_string(std::random_device{}()) + "-" + std::to_string(++counter)))
-                            .string();
-  int status = std::system((command + " >" + capture).c_str());
-  if (output) {
-    Bytes bytes = read_file(capture);
-    output->assign(bytes.begin(), bytes.end());
-  }
-  std::error_code ignored;
-  std::filesystem::remove(capture, ignored);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  test_support::RunResult result = test_support::run_shell(command);
+  if (output) *output = result.out;
+  return result.status;
 }
 
 LibraryEnvironment fixed_environment(std::int64_t now) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "make/objlib/library_handle.h"
+#include "testsupport/scratch_dir.h"
 
 namespace objlib::testing {
 
@@ -17,12 +18,10 @@ using Bytes = std::vector<std::uint8_t>;
 // A fresh directory removed again at the end of the test.
 class ScratchDirectory {
  public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  std::string path(const std::string& name) const { return (root_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_ / name; }
 
  private:
-  std::filesystem::path root_;
+  test_support::ScratchDir dir_{"objlib"};
 };
 
 void write_file(const std::string& path, const Bytes& bytes);

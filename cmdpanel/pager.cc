@@ -1,0 +1,68 @@
+#include "cmdpanel/pager.h"
+
+namespace cmdpanel {
+
+std::optional<PagerOptions> parse_pager_arguments(const std::vector<std::string>& args, std::string& error) {
+  PagerOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-') {
+      error = kPagerUsage;
+      return std::nullopt;
+    }
+    for (std::size_t j = 1; j < a.size(); ++j) {
+      if (a[j] == 'A') continue;  // accepted for the man page scripts; nothing to do
+      if (a[j] == 's') {
+        options.squeeze = true;
+      } else if (a[j] == 'P') {
+        if (j + 1 < a.size()) {
+          options.prompt = a.substr(j + 1);
+        } else if (i + 1 < args.size()) {
+          options.prompt = args[++i];
+        } else {
+          error = kPagerUsage;
+          return std::nullopt;
+        }
+        break;
+      } else {
+        error = kPagerUsage;
+        return std::nullopt;
+      }
+    }
+  }
+  return options;
+}
+
+namespace {
+// The screen lines a line of text takes; tabs move to the next multiple of 8.
+int screen_lines(const std::string& line, int columns) {
+  int width = 0;
+  for (char c : line) width = c == '\t' ? (width / 8 + 1) * 8 : width + 1;
+  if (columns <= 0 || width == 0) return 1;
+  return (width + columns - 1) / columns;
+}
+}  // namespace
+
+void page(std::istream& in, std::ostream& out, const PagerOptions& options, Screen screen, const PagerWait& wait) {
+  const int page_lines = screen.rows > 2 ? screen.rows - 1 : 1;
+  int used = 0;
+  bool last_blank = false;
+  std::string line;
+  while (std::getline(in, line)) {
+    bool is_blank = line.empty() || line == "\r";
+    if (options.squeeze && is_blank && last_blank) continue;
+    last_blank = is_blank;
+    int lines = screen_lines(line, screen.columns);
+    if (used > 0 && used + lines > page_lines) {
+      out << options.prompt << std::flush;
+      if (!wait()) return;
+      used = 0;
+    }
+    out << line << '\n';
+    used += lines;
+  }
+  out << options.prompt << std::flush;
+  wait();
+}
+
+}  // namespace cmdpanel

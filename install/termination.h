@@ -1,0 +1,39 @@
+#pragma once
+// The ways the installer ends after start-up.
+#include <string>
+#include <string_view>
+
+#include "install/session.h"
+
+namespace install {
+
+// Thrown by terminate; main catches it and exits with the status, so that
+// every step can be run and ended inside a test.
+struct InstallExit {
+  int status = 0;
+};
+
+// The one way out: the screen is cleared and shut down, then `after` (when
+// given) is written to the standard error output, and the installer ends
+// with the status.
+[[noreturn]] void terminate(Session& session, int status, std::string_view after = {});
+
+// "\n\nFatal Internal Error in function: <message>[ (<place>)]\n" on the
+// standard error output, then terminate with 1.
+[[noreturn]] void fatal_report(Session& session, std::string_view message,
+                               std::string_view place = {});
+
+// Control-C: "Do you want to exit?" with NO preselected; YES terminates
+// with 1, NO lets the interrupted step go on.
+void interrupt_question(Session& session);
+
+// Routes Control-C to a flag that take_interrupt reads, so that the question
+// is asked from ordinary code, never inside a signal handler.
+void arm_interrupt();
+// Whether Control-C was pressed since the last call (the handler stays
+// off until the question puts it back).
+bool take_interrupt();
+// Asks the interrupt question when Control-C was pressed.
+void poll_interrupt(Session& session);
+
+}  // namespace install

@@ -5,6 +5,15 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+// The C library's record of the processor's features. Its header is
+// written in C; clang does not take _Bool in C++ as gcc does.
+#if defined(__clang__)
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define CRC32_HAVE_CLMUL 1
 #endif
 
@@ -104,8 +113,11 @@ __attribute__((target("pclmul,sse4.1"))) std::uint32_t crc32_folding(std::uint32
   return static_cast<std::uint32_t>(_mm_extract_epi32(x, 1));
 }
 
+// From the features the C library found at start: asking the processor
+// (or the compiler's run-time, which asks it at every start) costs more
+// than a small file takes to check, on virtual machines above all.
 bool have_folding() {
-  static const bool yes = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  static const bool yes = CPU_FEATURE_ACTIVE(PCLMULQDQ) && CPU_FEATURE_ACTIVE(SSE4_1);
   return yes;
 }
 #endif

@@ -45,7 +45,7 @@ inline std::uint32_t resolve(const std::uint32_t* table, std::uint32_t e, std::u
 }  // namespace
 
 Inflater::Inflater(InputSource& input)
-    : input_(input), window_(kOutputLimit + kOverrun) {}
+    : input_(input), window_(std::make_unique_for_overwrite<unsigned char[]>(kOutputLimit + kOverrun)) {}
 
 void Inflater::start_stream() {
   state_ = State::kBlockHeader;
@@ -58,7 +58,7 @@ void Inflater::start_stream() {
 void Inflater::slide_window() {
   if (out_ < kOutputLimit) return;
   std::size_t shift = out_ - kHistory;
-  std::memmove(window_.data(), window_.data() + shift, kHistory);
+  std::memmove(window_.get(), window_.get() + shift, kHistory);
   out_ -= shift;
   taken_ -= shift;
   floor_ = floor_ > shift ? floor_ - shift : 0;
@@ -125,7 +125,7 @@ int Inflater::decode_chunk() {
         break;
     }
   }
-  crc_ = crc32_update(crc_, window_.data() + start, out_ - start);
+  crc_ = crc32_update(crc_, window_.get() + start, out_ - start);
   size_ += static_cast<std::uint32_t>(out_ - start);
   return error;
 }
@@ -260,8 +260,8 @@ int Inflater::read_dynamic_tables() {
 }
 
 int Inflater::copy_stored() {
-  unsigned char* out = window_.data() + out_;
-  unsigned char* limit = window_.data() + kOutputLimit;
+  unsigned char* out = window_.get() + out_;
+  unsigned char* limit = window_.get() + kOutputLimit;
   // Whole bytes still in the bit buffer come first.
   while (stored_left_ > 0 && bit_count_ >= 8 && out < limit) {
     *out++ = static_cast<unsigned char>(take_bits(8));
@@ -269,7 +269,7 @@ int Inflater::copy_stored() {
   }
   while (stored_left_ > 0 && out < limit) {
     if (input_.available() == 0 && !input_.refill()) {
-      out_ = static_cast<std::size_t>(out - window_.data());
+      out_ = static_cast<std::size_t>(out - window_.get());
       return kUnexpectedEnd;
     }
     std::size_t n = std::min({stored_left_, input_.available(), static_cast<std::size_t>(limit - out)});
@@ -278,13 +278,13 @@ int Inflater::copy_stored() {
     out += n;
     stored_left_ -= n;
   }
-  out_ = static_cast<std::size_t>(out - window_.data());
+  out_ = static_cast<std::size_t>(out - window_.get());
   if (stored_left_ == 0) state_ = State::kBlockHeader;
   return 0;
 }
 
 int Inflater::decode_huffman() {
-  unsigned char* const base = window_.data();
+  unsigned char* const base = window_.get();
   unsigned char* out = base + out_;
   unsigned char* const limit = base + kOutputLimit;
   const unsigned char* const floor = base + floor_;
@@ -368,7 +368,7 @@ int Inflater::decode_huffman() {
 // The same decoding one careful step at a time, for the last bytes of the
 // input and when the callback delivers little at a time.
 int Inflater::decode_huffman_slowly(unsigned char*& out, unsigned char* limit) {
-  const unsigned char* const floor = window_.data() + floor_;
+  const unsigned char* const floor = window_.get() + floor_;
   while (out < limit) {
     if (input_.available() >= 16) return 0;  // the fast path can go on
     int error = 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "input_source.h"
@@ -29,7 +30,7 @@ class Inflater {
   bool finished() const { return state_ == State::kFinished; }
 
   // Decoded bytes not yet taken.
-  const unsigned char* output() const { return window_.data() + taken_; }
+  const unsigned char* output() const { return window_.get() + taken_; }
   std::size_t output_size() const { return out_ - taken_; }
   void take(std::size_t n) { taken_ += n; }
 
@@ -69,7 +70,8 @@ class Inflater {
   std::uint64_t bit_buffer_ = 0;
   unsigned bit_count_ = 0;
 
-  std::vector<unsigned char> window_;
+  // Written before it is read: only the pages the output reaches are touched.
+  std::unique_ptr<unsigned char[]> window_;
   std::size_t out_ = 0;     // where the next byte goes
   std::size_t taken_ = 0;   // next byte to hand out
   std::size_t floor_ = 0;   // first byte that belongs to this stream

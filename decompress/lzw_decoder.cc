@@ -24,25 +24,30 @@ inline std::uint64_t load64(const unsigned char* p) {
   return v;
 }
 
+inline void store64(unsigned char* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Strings longer than this are copied from where they last appeared when
+// that is still in the window; shorter ones are built from the table.
+constexpr std::uint32_t kCopyFrom = 32;
 
 }  // namespace
-
-constexpr unsigned kLengthBits = 20;
-constexpr std::uint64_t kLengthMask = (1u << kLengthBits) - 1;
 
 bool LzwDecoder::prepare_tables(int max_bits) {
   std::size_t entries = std::size_t{1} << max_bits;
   if (table_entries_ >= entries) return true;
   try {
-    link_.assign(entries, 0);
-    seen_.assign(entries, 1);
-    if (window_.empty()) window_.resize(kOutputLimit + kOverrun);
+    table_.reset();
+    seen_.reset();
+    table_ = std::make_unique_for_overwrite<Entry[]>(entries);
+    seen_ = std::make_unique_for_overwrite<std::uint64_t[]>(entries);
+    if (!window_) window_ = std::make_unique_for_overwrite<unsigned char[]>(kOutputLimit + kOverrun);
   } catch (const std::bad_alloc&) {
-    link_ = {};
-    seen_ = {};
+    table_.reset();
+    seen_.reset();
     table_entries_ = 0;
     return false;
   }
+  for (std::uint64_t b = 0; b < 256; ++b) table_[b] = Entry{b, b << kFirstShift | 1};
   table_entries_ = entries;
   return true;
 }
@@ -65,7 +70,7 @@ void LzwDecoder::start(std::unique_ptr<InputSource> input, bool block_mode, int 
 void LzwDecoder::slide_window() {
   if (out_ < kOutputLimit) return;
   std::size_t shift = out_ - kHistory;
-  std::memmove(window_.data(), window_.data() + shift, kHistory);
+  std::memmove(window_.get(), window_.get() + shift, kHistory);
   out_ -= shift;
   taken_ -= shift;
   window_position_ += shift;
@@ -130,24 +135,79 @@ long LzwDecoder::next_code(Codes& c, unsigned free_code) {
   return code;
 }
 
+inline LzwDecoder::Entry LzwDecoder::define(Entry* table, std::uint64_t* seen, unsigned code, const Entry& p,
+                                            unsigned prefix_code, unsigned byte, std::uint64_t position) {
+  Entry n;
+  n.meta = p.meta + 1;  // one byte longer, same first byte
+  std::uint32_t length = static_cast<std::uint32_t>(n.meta);
+  if (unsigned held = (length - 1) & 7; held != 0) {  // the prefix's tail has room
+    n.tail = p.tail | std::uint64_t{byte} << (8 * held);
+  } else {
+    n.tail = byte;
+    n.meta = (n.meta & ~(std::uint64_t{0xFFFF} << kPrefixShift)) | std::uint64_t{prefix_code} << kPrefixShift;
+  }
+  table[code] = n;
+  if (length > kCopyFrom) seen[code] = position;
+  return n;
+}
+
 int LzwDecoder::decode_chunk() {
-  unsigned char* const base = window_.data();
-  std::uint32_t* const link = link_.data();
-  std::uint64_t* const seen = seen_.data();
+  unsigned char* const base = window_.get();
+  Entry* const table = table_.get();
+  std::uint64_t* const seen = seen_.get();
   const std::uint64_t window_start = window_position_;
   // The hot state lives in locals so that byte stores cannot force it
   // back to memory.
   Codes c = codes_;
   std::size_t out = out_;
   unsigned free_code = free_code_;
+  const unsigned last_code = last_code_;
+  const bool block_mode = block_mode_;
+  // Tables up to 12 bits stay in the cache: no look-ahead for them.
+  const bool wide = last_code >= (1u << 13);
   unsigned previous = previous_;
-  std::uint64_t previous_seen = previous_seen_;
+  std::uint64_t previous_position = previous_position_;
   int result = 0;
+  InputSource& input = *input_;
+  auto end_of_codes = [&] {
+    ended_ = true;
+    // A read error is not the end of the data.
+    if (input.failed()) result = kUnexpectedEnd;
+  };
 
-  while (out < kOutputLimit) {
+  bool going = out < kOutputLimit;
+  if (going && first_code_) {
+    // The first code of a stream can only be a byte.
+    long next = next_code(c, free_code);
+    going = false;
+    if (next < 0) {
+      end_of_codes();
+    } else if (next > 255) {
+      result = kCorrupt;
+    } else {
+      first_code_ = false;
+      base[out] = static_cast<unsigned char>(next);
+      previous = static_cast<unsigned>(next);
+      previous_position = window_start + out;
+      ++out;
+      going = true;
+    }
+  }
+  // The entry of the previous code, carried so that defining the next one
+  // does not wait for a load of what was just stored.
+  Entry previous_entry = table[previous];
+
+  while (going && out < kOutputLimit) {
+    if (c.bit_count < c.bits && (input.available() >= 8 || (input.refill() && input.available() >= 8))) {
+      c.bit_buffer |= load64(input.next()) << c.bit_count;
+      input.advance((63 - c.bit_count) >> 3);
+      c.bit_count |= 56;
+      c.bit_buffer &= (1ull << c.bit_count) - 1;
+    }
     long next;
-    // The width stays while the next free code fits it (or is 0: full).
-    if (c.bit_count >= c.bits && !c.clear_pending && free_code <= c.max_code) {
+    // The width stays while the next free code fits it (or is 0: full);
+    // a pending clear fits nothing.
+    if (c.bit_count >= c.bits && free_code <= c.max_code) {
       next = static_cast<long>(c.bit_buffer & ((1u << c.bits) - 1));
       c.bit_buffer >>= c.bits;
       c.bit_count -= c.bits;
@@ -155,81 +215,62 @@ int LzwDecoder::decode_chunk() {
     } else {
       next = next_code(c, free_code);
       if (next < 0) {
-        ended_ = true;
-        // A read error is not the end of the data.
-        if (input_->failed()) result = kUnexpectedEnd;
+        end_of_codes();
         break;
       }
     }
     unsigned code = static_cast<unsigned>(next);
+    // The next codes are usually in the bit buffer already: the entry of
+    // the one after the next starts loading while this one is written.
+    if (wide) __builtin_prefetch(table + ((c.bit_buffer >> c.bits) & ((1u << c.bits) - 1)));
     unsigned char* dst = base + out;
     std::uint64_t position = window_start + out;
 
-    if (first_code_) {
-      // The first code of a stream can only be a byte.
-      if (code > 255) {
-        result = kCorrupt;
-        break;
-      }
-      first_code_ = false;
-      *dst = static_cast<unsigned char>(code);
-      previous = code;
-      previous_seen = position << kLengthBits | 1;
-      ++out;
-      continue;
-    }
-    if (block_mode_ && code == kClearCode) {
+    if (block_mode && code == kClearCode) {
       c.clear_pending = true;
+      c.max_code = 0;  // takes the next code through next_code
       free_code = kClearCode;
       continue;
     }
 
-    std::uint32_t length;
-    if (code < 256) {
-      length = 1;
-      *dst = static_cast<unsigned char>(code);
-    } else if (free_code != 0 && code >= free_code) {
-      if (code > free_code) {
-        result = kCorrupt;
-        break;
+    Entry e;
+    if (free_code == 0 || code < free_code) {
+      e = table[code];
+      if (free_code != 0) {
+        define(table, seen, free_code, previous_entry, previous, static_cast<unsigned>(e.meta >> kFirstShift),
+               previous_position);
+        free_code = free_code == last_code ? 0 : free_code + 1;
       }
-      // The code being defined: the previous string and its first byte,
-      // which is the string just written, repeated one byte further.
-      std::uint32_t previous_length = static_cast<std::uint32_t>(previous_seen & kLengthMask);
-      length = previous_length + 1;
-      copy_match(dst, length, previous_length);
+    } else if (code == free_code) {
+      // The code being defined: the previous string and its own first byte.
+      e = define(table, seen, free_code, previous_entry, previous,
+                 static_cast<unsigned>(previous_entry.meta >> kFirstShift), previous_position);
+      free_code = free_code == last_code ? 0 : free_code + 1;
     } else {
-      std::uint64_t s = seen[code];
-      length = static_cast<std::uint32_t>(s & kLengthMask);
-      std::uint64_t at = s >> kLengthBits;
-      if (at >= window_start) {
-        copy_match(dst, length, static_cast<std::size_t>(position - at));
-      } else {
-        unsigned char* p = dst + length - 1;
-        unsigned k = code;
-        while (k > 255) {
-          *p-- = static_cast<unsigned char>(link[k]);
-          k = link[k] >> 8;
-        }
-        *p = static_cast<unsigned char>(k);
-      }
+      result = kCorrupt;
+      break;
     }
 
-    if (free_code != 0) {
-      link[free_code] = previous << 8 | *dst;
-      seen[free_code] = previous_seen + 1;  // one byte longer, same place
-      free_code = free_code == last_code_ ? 0 : free_code + 1;
+    std::uint32_t length = static_cast<std::uint32_t>(e.meta);
+    if (length <= 8) {
+      store64(dst, e.tail);
+    } else if (length > kCopyFrom && seen[code] >= window_start) {
+      copy_match(dst, length, static_cast<std::size_t>(position - seen[code]));
+      seen[code] = position;
+    } else {
+      // The tail first, then the 8-byte pieces of the rest from the end.
+      unsigned char* p = dst + ((length - 1) & ~7u);
+      store64(p, e.tail);
+      for (unsigned k = static_cast<std::uint16_t>(e.meta >> kPrefixShift); p != dst;
+           k = static_cast<std::uint16_t>(table[k].meta >> kPrefixShift)) {
+        p -= 8;
+        store64(p, table[k].tail);
+      }
+      if (length > kCopyFrom) seen[code] = position;
     }
-    std::uint64_t here = position << kLengthBits | length;
-    if (code > 255) seen[code] = here;
-    // The next code is usually already in the bit buffer: start loading
-    // its table entry and the output it will copy while this string is
-    // finished (a wrong guess only costs the look-ahead).
-    std::uint64_t ahead = seen[c.bit_buffer & ((1u << c.bits) - 1)] >> kLengthBits;
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(base) +
-                                                     static_cast<std::uintptr_t>(ahead - window_start)));
     previous = code;
-    previous_seen = here;
+    previous_entry = e;
+    previous_position = position;
     out += length;
   }
 
@@ -237,7 +278,7 @@ int LzwDecoder::decode_chunk() {
   out_ = out;
   free_code_ = free_code;
   previous_ = previous;
-  previous_seen_ = previous_seen;
+  previous_position_ = previous_position;
   return result;
 }
 
@@ -245,7 +286,7 @@ long LzwDecoder::read(unsigned char* buffer, std::size_t count, int& error) {
   for (;;) {
     if (std::size_t waiting = out_ - taken_; waiting > 0) {
       std::size_t n = std::min(count, waiting);
-      std::memcpy(buffer, window_.data() + taken_, n);
+      std::memcpy(buffer, window_.get() + taken_, n);
       taken_ += n;
       return static_cast<long>(n);
     }

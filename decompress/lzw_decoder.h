@@ -2,7 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "input_source.h"
 
@@ -12,10 +11,12 @@ namespace decompress {
 // 9 up to the stream's maximum width packed least significant bit first in
 // groups of 8 codes, with the table cleared by code 256 in block mode.
 //
-// Besides the prefix and suffix of each code, the tables record each
-// string's length and the place in the output where it last appeared, so
-// that most strings are copied from the recent output in one go; a string
-// that appeared too long ago is rebuilt by walking its prefixes.
+// Each table entry holds its string's length, first byte and last 1 to 8
+// bytes, with the code of the rest (a multiple of 8 bytes long), so that a
+// short string, which most are at every width and on incompressible data,
+// is written with one 8-byte store, and a longer one 8 bytes per step. A
+// long string is copied from the place in the recent output where it
+// last appeared when that place is still held.
 class LzwDecoder {
  public:
   // Output kept for copying strings, and the output decoded per chunk.
@@ -45,7 +46,10 @@ class LzwDecoder {
     unsigned bit_count = 0;
     unsigned group_codes = 0;
     unsigned bits = 9;        // current width
-    unsigned max_code = 511;  // largest code of the current width
+    // Largest code of the current width; 0 while a clear is pending, so
+    // that the quick path of the decoding loop leaves the next code to
+    // next_code.
+    unsigned max_code = 0;
     bool clear_pending = true;
   };
   int decode_chunk();
@@ -53,12 +57,28 @@ class LzwDecoder {
   long next_code(Codes& c, unsigned free_code);
   bool skip_rest_of_group(Codes& c);
   void slide_window();
+  struct Entry;
+  // Defines `code` as the string of `prefix_code` (whose entry is `prefix`)
+  // and one more byte, a string that lies at `position` in the output.
+  static Entry define(Entry* table, std::uint64_t* seen, unsigned code, const Entry& prefix,
+                      unsigned prefix_code, unsigned byte, std::uint64_t position);
 
-  // Per code: the previous code and the last byte (for rebuilding), and
-  // the string's length with the absolute output position where it was
-  // last written, packed as position << kLengthBits | length.
-  std::vector<std::uint32_t> link_;  // prefix << 8 | suffix
-  std::vector<std::uint64_t> seen_;
+  // Two words, loaded and stored whole: the string's last
+  // ((length - 1) % 8) + 1 bytes, first byte lowest; and its length (bits
+  // 0-31), the code of the string without its tail, a multiple of 8 bytes
+  // long (bits 32-47), and its first byte (bits 48-55).
+  struct Entry {
+    std::uint64_t tail;
+    std::uint64_t meta;
+  };
+  static constexpr unsigned kPrefixShift = 32;
+  static constexpr unsigned kFirstShift = 48;
+  // The tables and the window are not cleared: an entry is written when
+  // its code is defined, before any read, so a small stream touches only
+  // the pages it reaches.
+  std::unique_ptr<Entry[]> table_;
+  // Absolute output position where a long string was last written.
+  std::unique_ptr<std::uint64_t[]> seen_;
   std::size_t table_entries_ = 0;
 
   std::unique_ptr<InputSource> input_;
@@ -69,9 +89,9 @@ class LzwDecoder {
   unsigned free_code_ = 257;   // 0 once the table is full
   bool first_code_ = true;
   unsigned previous_ = 0;
-  std::uint64_t previous_seen_ = 0;  // packed like seen_
+  std::uint64_t previous_position_ = 0;  // absolute position of its string
 
-  std::vector<unsigned char> window_;
+  std::unique_ptr<unsigned char[]> window_;
   std::uint64_t window_position_ = 0;  // absolute position of window_[0]
   std::size_t out_ = 0;
   std::size_t taken_ = 0;

@@ -58,7 +58,8 @@ bool pump(int in_fd, const std::string& input, int out_fd, int err_fd, RunResult
     if (fds[2].fd >= 0 && fds[2].revents != 0) {
       ssize_t put = (fds[2].revents & POLLOUT) ? ::write(fds[2].fd, input.data() + written, input.size() - written) : -1;
       if (put > 0) written += static_cast<std::size_t>(put);
-      if (put < 0 || written == input.size()) {
+      bool again = put < 0 && (errno == EAGAIN || errno == EINTR);
+      if ((put < 0 && !again) || written == input.size()) {
         ::close(fds[2].fd);
         fds[2].fd = -1;
       }
@@ -119,6 +120,9 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   if (in_pipe[0] >= 0) ::close(in_pipe[0]);
+  // A child that stops reading until its output is taken must not block
+  // the writer: the input goes in what the pipe takes at a time.
+  if (in_pipe[1] >= 0) ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
   if (pid < 0) {
     result.status = 127;
     result.err = std::string("fork: ") + ::strerror(errno);

@@ -2,7 +2,9 @@
 # Whole-process comparison of chgscan with cmp and cmp -l on 200 MB inputs:
 # equal files, files that differ in one byte, files with 1% of bytes changed.
 # Every comparer writes into a pipe, since cmp stops at the first difference
-# when its output is /dev/null.
+# when its output is /dev/null. A last row times one process on two tiny
+# files (start-up), without a shell, over TINY_RUNS runs (default 1000).
+# ROWS selects "big" (the 200 MB rows), "tiny" or both (the default).
 #
 #   bench/chgscan/run.sh [path/to/chgscan] [data directory]
 set -euo pipefail
@@ -12,13 +14,16 @@ data=${2:-${TMPDIR:-/tmp}/chgscan-bench}
 tool=$(realpath "$tool")
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/install-deps)" >&2; exit 1; }
 
-if [ ! -f "$data/one-percent" ]; then
+rows=" ${ROWS:-big tiny} "
+mkdir -p "$data"
+if [[ $rows == *" big "* ]] && [ ! -f "$data/one-percent" ]; then
   echo "writing inputs to $data"
   python3 "$here/make_inputs.py" "$data"
 fi
 cd "$data"
 
-for pair in equal one-byte one-percent; do
+[[ $rows == *" big "* ]] && big_pairs="equal one-byte one-percent" || big_pairs=""
+for pair in $big_pairs; do
   echo "== base vs $pair"
   hyperfine --warmup 1 --runs "${RUNS:-10}" -i --style basic \
     --export-json "$data/$pair.json" \
@@ -39,3 +44,22 @@ PY
   printf '  peak memory of chgscan: '
   { /usr/bin/time -f '%M KiB' "$tool" base "$pair" 2>&1 >/dev/null || true; } | tail -1
 done
+
+[[ $rows == *" tiny "* ]] || exit 0
+echo "== tiny files (two lines, one changed), one process"
+printf 'first line\nsecond line\n' > "$data/tiny-a"
+printf 'first line\nsecond lime\n' > "$data/tiny-b"
+hyperfine -N --warmup 100 --runs "${TINY_RUNS:-1000}" -i --style none --export-json "$data/tiny.json" \
+  -n chgscan "$tool $data/tiny-a $data/tiny-b" \
+  -n cmp "cmp $data/tiny-a $data/tiny-b" \
+  -n "cmp -l" "cmp -l $data/tiny-a $data/tiny-b" >/dev/null
+python3 - "$data/tiny.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+medians = {r["command"]: r["median"] for r in results}
+base = medians["chgscan"]
+print(f"  median chgscan  {base * 1000:8.3f} ms")
+for name, median in medians.items():
+    if name != "chgscan":
+        print(f"  median {name:8s} {median * 1000:8.3f} ms   time of chgscan / time of {name} = {base / median:5.2f}")
+PY

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_entry.h"
-#include "test_support.h"
+#include "testsupport/test_support.h"
 
 namespace decompress {
 namespace {
@@ -16,7 +16,7 @@ TEST(CorpusReplay, EveryCorpusFileRunsCleanly) {
   ASSERT_TRUE(fs::is_directory(CORPUS_DIR));
   for (const auto& file : fs::directory_iterator(CORPUS_DIR)) {
     SCOPED_TRACE(file.path().string());
-    std::string bytes = testing::read_file(file.path().string());
+    std::string bytes = test_support::read_file(file.path().string());
     fuzz_one_input(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "test_support.h"
+#include "stream_fixtures.h"
 
 namespace decompress {
 namespace {

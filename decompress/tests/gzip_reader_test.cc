@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "stream_fixtures.h"
+#include "testsupport/test_support.h"
 
 namespace decompress {
 namespace {
 
 using testing::expand;
-using testing::run_tool;
+using testing::filtered;
 
 struct Input {
   const char* name;
@@ -37,18 +38,19 @@ const std::vector<Input>& inputs() {
 TEST(GzipReader, ExpandsWhatRealCompressorsWrite) {
   std::vector<std::string> tools = {"gzip -1", "gzip -6", "gzip -9", "gzip -6 -n", "gzip -9 -n"};
   for (const char* t : {"pigz", "libdeflate-gzip"})
-    if (testing::have_tool(t)) tools.push_back(std::string(t) + " -c");
-  if (testing::have_tool("libdeflate-gzip")) tools.push_back("libdeflate-gzip -12 -c");
+    if (test_support::have_tool(t)) tools.push_back(std::string(t) + " -c");
+  if (test_support::have_tool("libdeflate-gzip")) tools.push_back("libdeflate-gzip -12 -c");
   // gzip stores a name only when it compresses a named file.
-  std::string named = testing::write_scratch_file("named.txt", testing::sample_text(50000));
-  std::string with_name = run_tool("gzip -c '" + named + "'", "");
+  test_support::ScratchDir dir("decompress-test");
+  std::string named = dir.write("named.txt", testing::sample_text(50000));
+  std::string with_name = filtered("gzip -c '" + named + "'", "");
   ASSERT_EQ(with_name[3] & 0x08, 0x08);
-  EXPECT_EQ(expand(with_name).bytes, testing::read_file(named));
+  EXPECT_EQ(expand(with_name).bytes, test_support::read_file(named));
 
   for (const std::string& tool : tools) {
     for (const Input& input : inputs()) {
       SCOPED_TRACE(tool + " / " + input.name);
-      std::string gz = run_tool(tool, input.bytes);
+      std::string gz = filtered(tool, input.bytes);
       auto e = expand(gz);
       EXPECT_EQ(e.message, "");
       EXPECT_EQ(e.last_read, 0);
@@ -60,7 +62,7 @@ TEST(GzipReader, ExpandsWhatRealCompressorsWrite) {
 
 TEST(GzipReader, OneByteReadsAndOneByteFeedsGiveTheSameBytes) {
   std::string data = inputs()[5].bytes.substr(0, 120000) + inputs()[2].bytes.substr(0, 50000);
-  std::string gz = run_tool("gzip -6", data);
+  std::string gz = filtered("gzip -6", data);
   for (auto [read_size, feed_size] : {std::pair<std::size_t, std::size_t>{1, 1 << 20}, {1 << 20, 1}, {7, 3},
                                       {32768, 4096}, {100000, 13}}) {
     SCOPED_TRACE(std::to_string(read_size) + "/" + std::to_string(feed_size));
@@ -72,22 +74,22 @@ TEST(GzipReader, OneByteReadsAndOneByteFeedsGiveTheSameBytes) {
 
 TEST(GzipReader, MembersAreExpandedOneAfterAnother) {
   std::string a = testing::sample_text(70000), b = testing::random_bytes(5000, 4);
-  std::string two = run_tool("gzip -6", a) + run_tool("gzip -1", "") + run_tool("gzip -9", b);
+  std::string two = filtered("gzip -6", a) + filtered("gzip -1", "") + filtered("gzip -9", b);
   EXPECT_TRUE(expand(two).bytes == a + b);
   // Bytes that do not begin a member end the data.
   for (std::string tail : {std::string(100, '\0'), std::string("\x1f"), std::string("garbage")}) {
-    auto e = expand(run_tool("gzip", a) + tail);
+    auto e = expand(filtered("gzip", a) + tail);
     EXPECT_EQ(e.last_read, 0);
     EXPECT_TRUE(e.bytes == a);
   }
   // A second member with a bad header is an error, not an end.
-  auto e = expand(run_tool("gzip", a) + std::string("\x1f\x8b\x07\0\0\0\0\0\0\3", 10));
+  auto e = expand(filtered("gzip", a) + std::string("\x1f\x8b\x07\0\0\0\0\0\0\3", 10));
   EXPECT_EQ(e.message, "compression method not supported");
 }
 
 TEST(GzipReader, TrailerIsChecked) {
   std::string data = testing::sample_text(100000);
-  std::string gz = run_tool("gzip -6 -n", data);
+  std::string gz = filtered("gzip -6 -n", data);
   struct Row {
     const char* name;
     std::size_t at;  // byte to change, counted from the end
@@ -113,7 +115,7 @@ std::string header(int flags, const std::string& rest = "") {
 }
 
 TEST(GzipReader, HeaderRules) {
-  std::string body = run_tool("gzip -6 -n", "hello, world\n").substr(10);
+  std::string body = filtered("gzip -6 -n", "hello, world\n").substr(10);
   std::string extra(258, 'x');
   struct Row {
     const char* name;
@@ -166,10 +168,10 @@ TEST(GzipReader, SystemDocumentationFilesMatchGzip) {
   std::size_t step = files.size() / 400 + 1;
   for (std::size_t i = 0; i < files.size(); i += step) {
     SCOPED_TRACE(files[i]);
-    std::string gz = testing::read_file(files[i]);
+    std::string gz = test_support::read_file(files[i]);
     auto e = expand(gz);
     EXPECT_EQ(e.message, "");
-    EXPECT_TRUE(e.bytes == run_tool("gzip -dc", gz));
+    EXPECT_TRUE(e.bytes == filtered("gzip -dc", gz));
   }
 }
 

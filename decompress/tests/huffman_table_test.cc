@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "test_support.h"
+#include "stream_fixtures.h"
 
 namespace decompress {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "stream_fixtures.h"
 
 namespace decompress {
 namespace {
@@ -242,7 +242,7 @@ TEST(Inflater, MalformedBlocksGiveTheirErrors) {
 
 TEST(Inflater, InputEndingInsideABlockIsAnUnexpectedEnd) {
   std::string data = testing::sample_text(200000);
-  std::string gz = testing::run_tool("gzip -6 -n", data);
+  std::string gz = testing::filtered("gzip -6 -n", data);
   for (std::size_t keep : {std::size_t{11}, std::size_t{20}, gz.size() / 2, gz.size() - 9}) {
     SCOPED_TRACE(keep);
     auto e = testing::expand(gz.substr(0, keep));

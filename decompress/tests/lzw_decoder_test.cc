@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "decompress/zstream.h"
-#include "test_support.h"
+#include "stream_fixtures.h"
+#include "testsupport/test_support.h"
 
 namespace decompress {
 namespace {
@@ -31,7 +32,7 @@ const std::string& binaries() {
     std::string s;
     for (const char* p : {"/usr/bin/cmake", "/usr/bin/ninja", "/usr/bin/gzip", "/usr/bin/perl", "/usr/bin/bash"}) {
       std::error_code ec;
-      if (fs::is_regular_file(p, ec)) s += testing::read_file(p);
+      if (fs::is_regular_file(p, ec)) s += test_support::read_file(p);
       if (s.size() > 6000000) break;
     }
     return s.substr(0, 6000000);
@@ -40,7 +41,7 @@ const std::string& binaries() {
 }
 
 TEST(LzwDecoder, ExpandsWhatCompressWrites) {
-  if (!testing::have_tool("compress")) GTEST_SKIP() << "compress (ncompress) not installed";
+  if (!test_support::have_tool("compress")) GTEST_SKIP() << "compress (ncompress) not installed";
   struct Input {
     const char* name;
     std::string bytes;
@@ -53,7 +54,7 @@ TEST(LzwDecoder, ExpandsWhatCompressWrites) {
     for (const Input& input : inputs) {
       SCOPED_TRACE(std::to_string(bits) + " bits / " + input.name);
       // -f: compress otherwise refuses output that is not smaller.
-      std::string z = testing::run_tool("compress -f -c -b " + std::to_string(bits), input.bytes);
+      std::string z = testing::filtered("compress -f -c -b " + std::to_string(bits), input.bytes);
       auto e = expand(z);
       EXPECT_EQ(e.message, "");
       EXPECT_EQ(e.last_read, 0);
@@ -71,8 +72,8 @@ TEST(LzwDecoder, NulBytesAfterTheTableIsFull) {
     auto e = expand(lzw_compress(data, {.max_bits = bits}));
     EXPECT_TRUE(e.bytes == data);
   }
-  if (!testing::have_tool("compress")) return;
-  auto e = expand(testing::run_tool("compress -f -c -b 16", binaries()));
+  if (!test_support::have_tool("compress")) return;
+  auto e = expand(testing::filtered("compress -f -c -b 16", binaries()));
   EXPECT_TRUE(e.bytes == binaries());
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "decompress/gzstream.h"
-#include "test_support.h"
+#include "stream_fixtures.h"
 
 namespace decompress {
 namespace {
@@ -63,7 +63,7 @@ TEST(Zstream, CallingOrder) {
   EXPECT_EQ(text(z), "not initialized");
 
   std::string lzw = testing::lzw_compress("abc", {.max_bits = 16});
-  std::string gz = testing::run_tool("gzip -n", "abc");
+  std::string gz = testing::filtered("gzip -n", "abc");
   for (const std::string* first : {&lzw, &gz}) {
     for (const std::string* second : {&lzw, &gz}) {
       std::size_t a = 0, b = 0;
@@ -96,7 +96,7 @@ TEST(Zstream, CallingOrder) {
 
 TEST(Zstream, ReadErrorOfTheInputIsNotTheEnd) {
   std::string z = testing::lzw_compress(testing::sample_text(20000), {.max_bits = 12});
-  std::string gz = testing::run_tool("gzip", testing::sample_text(20000));
+  std::string gz = testing::filtered("gzip", testing::sample_text(20000));
   for (const std::string* s : {&z, &gz}) {
     Decompressor d;
     std::size_t at = 0;
@@ -118,7 +118,7 @@ TEST(Zstream, ReadErrorOfTheInputIsNotTheEnd) {
 }
 
 TEST(Zstream, ProcessWideState) {
-  std::string gz = testing::run_tool("gzip", "process-wide\n");
+  std::string gz = testing::filtered("gzip", "process-wide\n");
   std::size_t at = 0;
   ASSERT_EQ(zstream_open(from(gz, at)), 1);
   char buf[64];

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
+#include <string>
+
+#include "testsupport/test_support.h"
 
 namespace install {
 namespace {
@@ -86,21 +86,9 @@ TEST(CompareReleases, ComparesAsTextsMajorFirst) {
 
 class RecordFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("product-record-test-" + std::to_string(seed()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string write(const std::string& text) { return dir_.write("product.cfg", text); }
 
-  std::string write(const std::string& text) {
-    std::string path = (dir_ / "product.cfg").string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-
-  std::filesystem::path dir_;
+  test_support::ScratchDir dir_{"product-record-test"};
 };
 
 TEST_F(RecordFile, ReadsUpToTheFirstMalformedLine) {
@@ -136,7 +124,7 @@ TEST_F(RecordFile, EmptyAndMissingFiles) {
   auto records = read_product_records(write(""), "000000");
   ASSERT_TRUE(records);
   EXPECT_TRUE(records->empty());
-  EXPECT_FALSE(read_product_records((dir_ / "absent.cfg").string(), "000000"));
+  EXPECT_FALSE(read_product_records(dir_ / "absent.cfg", "000000"));
 }
 
 }  // namespace

@@ -25,6 +25,17 @@ TEST(RunProgram, OutputLargerThanAPipeDoesNotBlock) {
   EXPECT_EQ(run.err.size(), 300000u);
 }
 
+TEST(RunProgram, InputLargerThanAPipeToAFilterDoesNotBlock) {
+  std::string input(1000000, 'x');
+  RunOptions options;
+  options.input = input;
+  options.timeout_seconds = 20;
+  RunResult run = run_shell("cat", options);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out == input);
+}
+
 TEST(RunProgram, FailuresToStartAreStatus127WithTheReason) {
   RunResult missing = run_program({"/nonexistent/program"});
   EXPECT_EQ(missing.status, 127);

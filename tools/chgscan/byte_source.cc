@@ -15,7 +15,8 @@
 namespace chgscan {
 
 ByteSource::ByteSource(std::string name, std::size_t capacity)
-    : name_(std::move(name)), buffer_(std::max(capacity, 2 * kMaxWant)) {}
+    : name_(std::move(name)), capacity_(std::max(capacity, 2 * kMaxWant)),
+      buffer_(std::make_unique_for_overwrite<unsigned char[]>(capacity_)) {}
 
 ByteSource::~ByteSource() {
   if (fd_ >= 0) rt::close_fd(fd_);
@@ -52,17 +53,17 @@ void ByteSource::reposition(std::int64_t offset) {
 
 // Drops what lies well behind `offset` so that the buffer has room to read on.
 void ByteSource::make_room(std::int64_t offset) {
-  std::size_t history = buffer_.size() / 4;
+  std::size_t history = capacity_ / 4;
   std::size_t behind = static_cast<std::size_t>(offset - start_);
   if (behind <= history) return;
   std::size_t drop = behind - history;
-  std::memmove(buffer_.data(), buffer_.data() + drop, length_ - drop);
+  std::memmove(buffer_.get(), buffer_.get() + drop, length_ - drop);
   length_ -= drop;
   start_ += static_cast<std::int64_t>(drop);
 }
 
 void ByteSource::read_more() {
-  long got = rt::read_fd(fd_, buffer_.data() + length_, buffer_.size() - length_);
+  long got = rt::read_fd(fd_, buffer_.get() + length_, capacity_ - length_);
   if (got < 0) throw InputError{name_, errno, false};
   if (got == 0) at_end_ = true;
   length_ += static_cast<std::size_t>(got);
@@ -77,7 +78,7 @@ std::span<const unsigned char> ByteSource::view(std::int64_t offset, std::size_t
     make_room(offset);
     while (held() < want && !at_end_) read_more();
   }
-  return {buffer_.data() + (offset - start_), held()};
+  return {buffer_.get() + (offset - start_), held()};
 }
 
 std::int64_t ByteSource::count_from(std::int64_t offset, std::int64_t limit) {

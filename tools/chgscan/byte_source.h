@@ -5,9 +5,9 @@
 // short steps back (context lines) are served from memory.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace chgscan {
 
@@ -43,7 +43,9 @@ class ByteSource {
 
   std::string name_;
   int fd_ = -1;
-  std::vector<unsigned char> buffer_;
+  // Not cleared: a small file touches only the pages it fills.
+  std::size_t capacity_;
+  std::unique_ptr<unsigned char[]> buffer_;
   std::int64_t start_ = 0;   // file offset of buffer_[0]
   std::size_t length_ = 0;   // bytes held; the descriptor sits at start_ + length_
   bool at_end_ = false;      // a read at start_ + length_ returned end of file

@@ -6,7 +6,7 @@
 
 namespace chgscan {
 
-OutputSink::OutputSink(Flush flush) : flush_(std::move(flush)), buffer_(kBufferSize, '\0') {}
+OutputSink::OutputSink(Flush flush) : flush_(std::move(flush)), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 OutputSink OutputSink::to_descriptor(int fd) {
   return OutputSink([fd](std::string_view bytes) {
@@ -22,7 +22,7 @@ void OutputSink::write(std::string_view text) {
       return;
     }
   }
-  text.copy(buffer_.data() + used_, text.size());
+  text.copy(buffer_.get() + used_, text.size());
   used_ += text.size();
 }
 
@@ -43,7 +43,7 @@ void OutputSink::write_number(std::int64_t value) {
 
 void OutputSink::flush() {
   if (used_ == 0) return;
-  flush_(std::string_view(buffer_.data(), used_));
+  flush_(std::string_view(buffer_.get(), used_));
   used_ = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,13 +36,13 @@ class OutputSink {
   // then handed back with commit(end of what was written).
   char* reserve(std::size_t size) {
     if (kBufferSize - used_ < size) flush();
-    return buffer_.data() + used_;
+    return buffer_.get() + used_;
   }
-  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
  private:
   Flush flush_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;  // not cleared: only what is written is touched
   std::size_t used_ = 0;
 };
 

@@ -62,11 +62,12 @@ bool interrupt_pending() { return g_interrupted.load(); }
 struct Expander::Source {
   int fd = 0;
   std::string name;
-  std::vector<unsigned char> buffer = std::vector<unsigned char>(kInputBuffer);
+  std::unique_ptr<unsigned char[]> buffer = std::make_unique_for_overwrite<unsigned char[]>(kInputBuffer);
   std::size_t next = 0, end = 0;
 };
 
-Expander::Expander(const Options& options) : options_(options), copy_buffer_(kCopySize) {}
+Expander::Expander(const Options& options)
+    : options_(options), copy_buffer_(std::make_unique_for_overwrite<unsigned char[]>(kCopySize)) {}
 
 void Expander::discard_temporary() {
   if (temp_name_.empty()) return;
@@ -125,9 +126,9 @@ bool Expander::copy_expanded(const std::string& input_name) {
   if (!options_.line_list) {
     for (;;) {
       if (g_interrupted.load()) abandon();
-      long n = decompress::zstream_read(decompressor_, copy_buffer_.data(), copy_buffer_.size());
+      long n = decompress::zstream_read(decompressor_, copy_buffer_.get(), kCopySize);
       if (n <= 0) break;
-      if (!write_output(copy_buffer_.data(), static_cast<std::size_t>(n))) break;
+      if (!write_output(copy_buffer_.get(), static_cast<std::size_t>(n))) break;
     }
     return true;
   }
@@ -135,10 +136,10 @@ bool Expander::copy_expanded(const std::string& input_name) {
   std::string rebuilt;
   for (;;) {
     if (g_interrupted.load()) abandon();
-    long n = decompress::zstream_read(decompressor_, copy_buffer_.data(), copy_buffer_.size());
+    long n = decompress::zstream_read(decompressor_, copy_buffer_.get(), kCopySize);
     if (n <= 0) break;
     rebuilt.clear();
-    auto status = lines.feed(copy_buffer_.data(), static_cast<std::size_t>(n), rebuilt);
+    auto status = lines.feed(copy_buffer_.get(), static_cast<std::size_t>(n), rebuilt);
     if (!write_output(rebuilt.data(), rebuilt.size())) break;
     if (status == LineListDecoder::Status::kBadCount) {
       std::fprintf(stderr, "%s: file \"%s\": Incorrect format for -D option\n", program(), input_name.c_str());
@@ -189,7 +190,7 @@ bool Expander::expand_operand(const std::string& operand) {
   int opened = decompress::zstream_open(decompressor_, [&](unsigned char* buffer, std::size_t size) -> long {
     if (g_interrupted.load()) abandon();
     if (source.next == source.end) {
-      long got = rt::read_fd(source.fd, source.buffer.data(), source.buffer.size());
+      long got = rt::read_fd(source.fd, source.buffer.get(), kInputBuffer);
       if (got < 0) {
         rt::error_message("reading file \"%s\"", source.name.c_str());
         abandon();
@@ -199,7 +200,7 @@ bool Expander::expand_operand(const std::string& operand) {
       if (got == 0) return 0;
     }
     std::size_t n = std::min(size, source.end - source.next);
-    std::memcpy(buffer, source.buffer.data() + source.next, n);
+    std::memcpy(buffer, source.buffer.get() + source.next, n);
     source.next += n;
     return static_cast<long>(n);
   });

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ class Expander {
 
   Options options_;
   decompress::Decompressor decompressor_;
-  std::vector<unsigned char> copy_buffer_;
+  // Not cleared: a small file touches only the pages its output reaches.
+  std::unique_ptr<unsigned char[]> copy_buffer_;
   int output_fd_ = 1;
   std::string temp_name_;  // empty when the output is standard output
   bool write_error_ = false;

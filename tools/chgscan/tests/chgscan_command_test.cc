@@ -14,16 +14,28 @@
 #include <string>
 #include <vector>
 
-#include "run_tool.h"
+#include "random_edits.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
 using chgscan_test::random_bytes;
-using chgscan_test::RunResult;
-using chgscan_test::ScratchDir;
+using test_support::RunResult;
+using test_support::ScratchDir;
 
 
 const std::string kUsage = "Usage: chgscan [-n] [-c[n]] [-C n] infile1 infile2\n";
+
+// Runs a program in `dir`; `shell_prefix`, when given, is a shell command
+// run first in the same shell (e.g. "ulimit -v 6000").
+RunResult run_in(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& shell_prefix = {}) {
+  test_support::RunOptions options;
+  options.directory = dir.path();
+  if (shell_prefix.empty()) return test_support::run_program(args, options);
+  std::string line = shell_prefix + "; exec";
+  for (const std::string& word : args) line += " " + test_support::shell_quote(word);
+  return test_support::run_shell(line, options);
+}
 
 // Runs chgscan in `dir` on the files "a" and "b" holding the given bytes.
 RunResult compare(const ScratchDir& dir, const std::string& a, const std::string& b,
@@ -33,7 +45,7 @@ RunResult compare(const ScratchDir& dir, const std::string& a, const std::string
   options.insert(options.begin(), TOOL_PATH);
   options.push_back("a");
   options.push_back("b");
-  return chgscan_test::run_tool(options, dir.path());
+  return run_in(dir, options);
 }
 
 std::string with_byte(std::string text, std::size_t position, char byte) {
@@ -193,10 +205,10 @@ TEST(ChgscanCommand, OperandsThatLookLikeOptions) {
   ScratchDir dir;
   dir.write("-", "abc");
   dir.write("-n", "abd");
-  RunResult r = chgscan_test::run_tool({TOOL_PATH, "-", "-n"}, dir.path());
+  RunResult r = run_in(dir, {TOOL_PATH, "-", "-n"});
   EXPECT_EQ(r.out, "3c3\n< c\n---\n> d\n");
   EXPECT_EQ(r.status, 1);
-  r = chgscan_test::run_tool({TOOL_PATH, "--", "-n", "-"}, dir.path());
+  r = run_in(dir, {TOOL_PATH, "--", "-n", "-"});
   EXPECT_EQ(r.out, "3c3\n< d\n---\n> c\n");
   EXPECT_EQ(r.status, 1);
 }
@@ -218,7 +230,7 @@ TEST(ChgscanCommand, UsageErrors) {
   for (const Row& row : rows) {
     auto args = row.args;
     args.insert(args.begin(), TOOL_PATH);
-    RunResult r = chgscan_test::run_tool(args, dir.path());
+    RunResult r = run_in(dir, args);
     EXPECT_EQ(r.err, row.err + kUsage);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 2);
@@ -227,7 +239,7 @@ TEST(ChgscanCommand, UsageErrors) {
   // Messages carry the invoked name: base name, lower case, no extension;
   // the usage line keeps the program's own name.
   std::filesystem::create_symlink(TOOL_PATH, dir.path() / "Tools.CHGSCAN.EXE");
-  RunResult r = chgscan_test::run_tool({(dir.path() / "Tools.CHGSCAN.EXE").string(), "a"}, dir.path());
+  RunResult r = run_in(dir, {(dir.path() / "Tools.CHGSCAN.EXE").string(), "a"});
   EXPECT_EQ(r.err, "tools.chgscan: wrong number of arguments\n" + kUsage);
   EXPECT_EQ(r.status, 2);
 }
@@ -259,7 +271,7 @@ TEST(ChgscanCommand, InputsThatCannotBeRead) {
     rows.push_back({"locked", "a", "chgscan: input file \"locked\": access denied\n"});
   }
   for (const Row& row : rows) {
-    RunResult r = chgscan_test::run_tool({TOOL_PATH, row.first, row.second}, dir.path());
+    RunResult r = run_in(dir, {TOOL_PATH, row.first, row.second});
     EXPECT_EQ(r.err, row.err);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 2);
@@ -270,7 +282,7 @@ TEST(ChgscanCommand, FailingOutputIsReported) {
   ScratchDir dir;
   dir.write("a", "abc");
   dir.write("b", "abd");
-  RunResult r = chgscan_test::run_tool({TOOL_PATH, "a", "b"}, dir.path(), "exec >/dev/full");
+  RunResult r = run_in(dir, {TOOL_PATH, "a", "b"}, "exec >/dev/full");
   EXPECT_EQ(r.err, "chgscan: standard output: no space left on device\n");
   EXPECT_EQ(r.status, 2);
 }
@@ -313,7 +325,7 @@ TEST(ChgscanCommand, FileThatShrinksWhileBeingRead) {
   EXPECT_EQ(head.substr(0, 22), "1,6291456c1,6291456\n< ");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(chgscan_test::read_file(err_name), "chgscan: input file \"" + a + "\": file shrank while being read\n");
+  EXPECT_EQ(test_support::read_file(err_name), "chgscan: input file \"" + a + "\": file shrank while being read\n");
 }
 
 TEST(ChgscanCommand, NoMemoryForTheBuffers) {
@@ -323,11 +335,13 @@ TEST(ChgscanCommand, NoMemoryForTheBuffers) {
   ScratchDir dir;
   dir.write("a", "x");
   // Address-space limits from too small to start at all to enough: somewhere
-  // between, the program starts but its buffers cannot be had.
+  // between, the program starts but its buffers cannot be had. A program
+  // linked whole needs far less to start than one that maps shared libraries.
   int refused = 0;
-  for (int limit = 3000; limit <= 16000; limit += 250) {
-    RunResult r = chgscan_test::run_tool({TOOL_PATH, "a", "a"}, dir.path(), "ulimit -v " + std::to_string(limit));
+  for (int limit = 500; limit <= 16000; limit += 100) {
+    RunResult r = run_in(dir, {TOOL_PATH, "a", "a"}, "ulimit -v " + std::to_string(limit));
     if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos) continue;
+    if (r.status == -1 && r.err.empty()) continue;  // killed while it was being set up
     if (r.status == 0 && r.err.empty()) continue;
     EXPECT_EQ(r.err, "chgscan: Insufficient memory for operation\nchgscan aborted\n") << limit;
     EXPECT_EQ(r.status, 1) << limit;
@@ -353,7 +367,7 @@ TEST(ChgscanCommand, AgreesWithCmpOnScatteredByteChanges) {
   dir.write("a", a);
   dir.write("b", b);
 
-  RunResult ours = chgscan_test::run_tool({TOOL_PATH, "-n", "a", "b"}, dir.path());
+  RunResult ours = run_in(dir, {TOOL_PATH, "-n", "a", "b"});
   ASSERT_EQ(ours.status, 1);
   std::ostringstream expected_lines;
   std::istringstream script(ours.out);
@@ -371,7 +385,7 @@ TEST(ChgscanCommand, AgreesWithCmpOnScatteredByteChanges) {
                    << (bytes[0] & 0xFF) << std::dec << "\n";
   }
 
-  RunResult theirs = chgscan_test::run_tool({"/usr/bin/cmp", "-l", "a", "b"}, dir.path());
+  RunResult theirs = run_in(dir, {"/usr/bin/cmp", "-l", "a", "b"});
   ASSERT_EQ(theirs.status, 1);
   // cmp pads its columns; compare the fields.
   std::istringstream cmp_out(theirs.out);

@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "output_sink.h"
-#include "run_tool.h"
+#include "random_edits.h"
+#include "testsupport/test_support.h"
 
 namespace chgscan {
 namespace {
 
 using chgscan_test::random_bytes;
-using chgscan_test::ScratchDir;
+using test_support::ScratchDir;
 using chgscan_test::with_random_edits;
 
 std::string compare_in_process(const std::string& a, const std::string& b, bool edit_script,

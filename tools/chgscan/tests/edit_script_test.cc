@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "run_tool.h"
+#include "random_edits.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
 using chgscan_test::random_bytes;
-using chgscan_test::read_file;
-using chgscan_test::RunResult;
-using chgscan_test::ScratchDir;
+using test_support::read_file;
+using test_support::RunResult;
+using test_support::ScratchDir;
 using chgscan_test::with_random_edits;
 
 // "dS N\n" deletes N bytes from position S; "aP N\n", N bytes and "\n" add
@@ -96,7 +97,9 @@ std::vector<Pair> pairs() {
 }
 
 RunResult script_for(const ScratchDir& dir, const std::string& a, const std::string& b) {
-  return chgscan_test::run_tool({TOOL_PATH, "-n", a, b}, dir.path());
+  test_support::RunOptions options;
+  options.directory = dir.path();
+  return test_support::run_program({TOOL_PATH, "-n", a, b}, options);
 }
 
 void expect_script_turns(const ScratchDir& dir, const std::string& name, const std::string& a_name,

@@ -1,66 +1,41 @@
 // prodinfo as a user runs it: record files under ROOTDIR, output compared whole.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 
+#include "testsupport/test_support.h"
 #include "tools/prodinfo/product_listing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::RunResult;
 
 class Prodinfo : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    root_ = fs::temp_directory_path() / ("prodinfo-test-" + std::to_string(seed()));
-    fs::create_directories(root_ / "etc");
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { std::filesystem::create_directories(root_.path() / "etc"); }
 
-  void put(const std::string& name, const std::string& text) {
-    std::ofstream(root_ / name, std::ios::binary) << text;
-  }
+  void put(const std::string& name, const std::string& text) { test_support::write_file(root_.path() / name, text); }
 
   // `environment` is an env(1) prefix such as "ROOTDIR=..." or "-u ROOTDIR".
-  Outcome run(const std::string& environment, const std::string& args = "") {
-    Outcome r;
-    std::string command = "cd '" + root_.string() + "' && env " + environment + " '" TOOL_PATH "' " +
-                          args + " >out.txt 2>err.txt";
-    int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(root_ / "out.txt");
-    r.err = slurp(root_ / "err.txt");
-    return r;
+  RunResult run(const std::string& environment, const std::string& args = "") {
+    test_support::RunOptions options;
+    options.directory = root_.path();
+    return test_support::run_shell("env " + environment + " " + test_support::shell_quote(TOOL_PATH) + " " + args,
+                                   options);
   }
-  Outcome run_under_root(const std::string& args = "") { return run("ROOTDIR='" + root_.string() + "'", args); }
+  RunResult run_under_root(const std::string& args = "") { return run("ROOTDIR='" + root_.str() + "'", args); }
 
-  fs::path root_;
+  test_support::ScratchDir root_{"prodinfo-test"};
 };
 
 const std::string kSupport(prodinfo::kSupportText);
 
 TEST_F(Prodinfo, NoRecordFileGivesOnlyTheSupportText) {
-  Outcome r = run_under_root();
+  RunResult r = run_under_root();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kSupport);
   EXPECT_EQ(r.err, "");
@@ -73,7 +48,7 @@ TEST_F(Prodinfo, ListsBothFilesOlderFirstWithTheDefaultFourthField) {
   put("etc/product.cfg",
       "4.1\t\"Make Tools\"\t\"Sun Dec 20 10:00:00 2026\"\t\"00000000\"\n"
       "2.0b\t\"Debugger\"\n");
-  Outcome r = run_under_root("ignored -x arguments");
+  RunResult r = run_under_root("ignored -x arguments");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Old Editor Release 1.2  Serial number: 11112222\n"
@@ -89,7 +64,7 @@ TEST_F(Prodinfo, MalformedLineStopsOnlyItsOwnFile) {
       "not a record\n"
       "3.0\t\"Lost\"\t\"D\"\t\"3\"\n");
   put("etc/product.cfg", "5.0\t\"Second\"\t\"D\"\t\"5\"\n");
-  Outcome r = run_under_root();
+  RunResult r = run_under_root();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "First Release 1.0  Serial number: 1\n"
@@ -100,15 +75,15 @@ TEST_F(Prodinfo, MalformedLineStopsOnlyItsOwnFile) {
 
 TEST_F(Prodinfo, FileWithoutRecordsAddsNoEmptyLine) {
   put("etc/product.cfg", "\n1.0\t\"Hidden\"\n");
-  Outcome r = run_under_root();
+  RunResult r = run_under_root();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kSupport);
 }
 
 TEST_F(Prodinfo, UnreadableRecordFileIsSkippedSilently) {
-  fs::create_directories(root_ / "product.cfg");  // a directory cannot be read as a file
+  fs::create_directories(root_.path() / "product.cfg");  // a directory cannot be read as a file
   put("etc/product.cfg", "1.0\t\"Only\"\n");
-  Outcome r = run_under_root();
+  RunResult r = run_under_root();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Only Release 1.0  Serial number: 000000\n\n" + kSupport);
   EXPECT_EQ(r.err, "");
@@ -119,7 +94,7 @@ TEST_F(Prodinfo, WithoutRootdirTheHostRootIsRead) {
   put("etc/product.cfg", "1.0\t\"Under The Test Root\"\n");
   if (fs::exists("/product.cfg") || fs::exists("/etc/product.cfg"))
     GTEST_SKIP() << "this host has product records of its own";
-  Outcome r = run("-u ROOTDIR");
+  RunResult r = run("-u ROOTDIR");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kSupport);
 }

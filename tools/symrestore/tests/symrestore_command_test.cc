@@ -1,14 +1,11 @@
 // symrestore as a user runs it, on hand-built executables and map files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "fixtures.h"
+#include "testsupport/test_support.h"
 #include "tools/symrestore/symrestore.h"
 
 namespace symrestore {
@@ -24,10 +21,7 @@ using testing::stripped_exe;
 const std::string kUsage = "Usage: symrestore file.exe [file.map]\n";
 const std::string kFormatError = "symrestore: map file format error\n";
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
+using test_support::RunResult;
 
 Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -36,39 +30,23 @@ Bytes operator+(Bytes a, const Bytes& b) {
 
 class Symrestore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device seed;
-    dir_ = fs::temp_directory_path() / ("symrestore-test-" + std::to_string(seed()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void put(const std::string& name, const std::string& text) {
-    fs::create_directories((dir_ / name).parent_path());
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
+  void put(const std::string& name, const std::string& text) { test_support::write_file(dir_.path() / name, text); }
   void put(const std::string& name, const Bytes& bytes) { put(name, std::string(bytes.begin(), bytes.end())); }
   Bytes get(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    std::string bytes = test_support::read_file(dir_.path() / name);
+    return Bytes(bytes.begin(), bytes.end());
   }
 
   // Runs the tool in the test directory; `shell_setup` runs first in the same shell.
-  Outcome run(const std::string& args, const std::string& shell_setup = "") {
-    std::string command = "cd '" + dir_.string() + "' && " + shell_setup + " '" TOOL_PATH "' " + args +
-                          " >out.txt 2>err.txt";
-    int raw = std::system(command.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream err(dir_ / "err.txt", std::ios::binary);
-    std::ostringstream text;
-    text << err.rdbuf();
-    r.err = text.str();
-    EXPECT_EQ(fs::file_size(dir_ / "out.txt"), 0u) << "nothing goes to standard output";
+  RunResult run(const std::string& args, const std::string& shell_setup = "") {
+    test_support::RunOptions options;
+    options.directory = dir_.path();
+    RunResult r = test_support::run_shell(shell_setup + " " + test_support::shell_quote(TOOL_PATH) + " " + args, options);
+    EXPECT_EQ(r.out, "") << "nothing goes to standard output";
     return r;
   }
 
-  fs::path dir_;
+  test_support::ScratchDir dir_{"symrestore-test"};
 };
 
 std::string sample_map() {
@@ -92,7 +70,7 @@ TEST_F(Symrestore, AppendsTheSymbolTableBlock) {
   const Bytes exe = stripped_exe(1000);  // two pages, 488 bytes in the last
   put("prog.exe", exe);
   put("prog.map", sample_map());
-  Outcome r = run("prog.exe");
+  RunResult r = run("prog.exe");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   Bytes block = BlockBuilder(1000)
@@ -141,7 +119,7 @@ TEST_F(Symrestore, LoadImageSizeComesFromThePageCounts) {
     exe.resize(c.file_size, 0x90);
     put("t.exe", exe);
     put("t.map", sample_map());
-    Outcome r = run("t.exe");
+    RunResult r = run("t.exe");
     if (c.stripped) {
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.err, "");
@@ -169,7 +147,7 @@ TEST_F(Symrestore, RefusesFilesThatAreNotExecutables) {
     SCOPED_TRACE(name);
     put("x.exe", content);
     put("x.map", sample_map());
-    Outcome r = run("x.exe");
+    RunResult r = run("x.exe");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "symrestore: file \"x.exe\" is not in executable format\n");
     EXPECT_EQ(get("x.exe"), content);
@@ -219,7 +197,7 @@ TEST_F(Symrestore, MapFormatErrorsStillWriteTheBlock) {
     SCOPED_TRACE(c.name);
     put("p.exe", exe);
     put("p.map", c.map);
-    Outcome r = run("p.exe");
+    RunResult r = run("p.exe");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(get("p.exe"), exe + c.block);
@@ -248,7 +226,7 @@ TEST_F(Symrestore, MapAndModuleNames) {
     const Bytes exe = stripped_exe(512);
     put(c.exe_path, exe);
     put(c.map_path, MapBuilder().publics_header().line("").public_symbol(1, 1, "_s").line("").text());
-    Outcome r = run(c.args, "DRIVE_C='" + (dir_ / "drive").string() + "'");
+    RunResult r = run(c.args, "DRIVE_C='" + (dir_.path() / "drive").string() + "'");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(get(c.exe_path), exe + BlockBuilder(512).module(c.module).public_symbol(1, 1, "_s").end());
@@ -269,7 +247,7 @@ TEST_F(Symrestore, CommandLineErrors) {
   };
   for (const auto& [args, err] : cases) {
     SCOPED_TRACE(args);
-    Outcome r = run(args);
+    RunResult r = run(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, err);
   }
@@ -278,7 +256,7 @@ TEST_F(Symrestore, CommandLineErrors) {
 TEST_F(Symrestore, FilesThatCannotBeOpenedOrRead) {
   const Bytes exe = stripped_exe(512);
   put("prog.exe", exe);
-  Outcome r = run("none.exe");
+  RunResult r = run("none.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "symrestore: file \"none.exe\": no such file or directory\n");
 
@@ -287,7 +265,7 @@ TEST_F(Symrestore, FilesThatCannotBeOpenedOrRead) {
   EXPECT_EQ(r.err, "symrestore: map file \"prog.map\": no such file or directory\n");
   EXPECT_EQ(get("prog.exe"), exe);
 
-  fs::create_directories(dir_ / "prog.map");  // opens, but cannot be read
+  fs::create_directories(dir_.path() / "prog.map");  // opens, but cannot be read
   r = run("prog.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "symrestore: map file \"prog.map\": access denied\n");
@@ -299,7 +277,7 @@ TEST_F(Symrestore, FailedWriteLeavesTheExecutableAsItWas) {
   put("prog.exe", exe);
   put("prog.map", sample_map());
   // Files may grow to 1024 bytes: part of the block fits, the rest fails.
-  Outcome r = run("prog.exe", "ulimit -f 2 && trap '' XFSZ &&");
+  RunResult r = run("prog.exe", "ulimit -f 2 && trap '' XFSZ &&");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("symrestore: write error on file \"prog.exe\": ", 0), 0u) << r.err;
   EXPECT_EQ(get("prog.exe"), exe);
@@ -315,7 +293,7 @@ TEST_F(Symrestore, RecordsThatDoNotFitLeaveTheExecutableUnchanged) {
                       .public_symbol(1, 3, std::string(256, 'L'))
                       .line("")
                       .text());
-  Outcome r = run("prog.exe");
+  RunResult r = run("prog.exe");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "symrestore: map file \"prog.map\", line 4: name longer than 255 characters; "
@@ -352,7 +330,7 @@ TEST_F(Symrestore, LinesLongerThan1024CharactersAreReadWhole) {
                       .entry_line(many)
                       .line("")
                       .text());
-  Outcome r = run("prog.exe");
+  RunResult r = run("prog.exe");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(get("prog.exe"), exe + block.end());
@@ -372,7 +350,7 @@ TEST_F(Symrestore, BinaryGarbageAsAMap) {
     const Bytes exe = stripped_exe(512);
     put("g.exe", exe);
     put("g.map", map);
-    Outcome r = run("g.exe");
+    RunResult r = run("g.exe");
     // Only format errors are reported (garbage can end a section with a
     // short line), and a well-formed block is appended.
     EXPECT_EQ(r.status, r.err.empty() ? 0 : 1);

@@ -2,32 +2,23 @@
 // system's own compressors.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "testsupport/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_support::read_file;
+using test_support::RunResult;
+using test_support::write_file;
 
 std::string text(std::size_t size) {
   std::mt19937 gen(11);
@@ -38,56 +29,37 @@ std::string text(std::size_t size) {
   return s;
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 class UnshrinkCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("unshrink-test-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  fs::path path(const std::string& name) const { return dir_.path() / name; }
 
-  fs::path path(const std::string& name) const { return dir_ / name; }
+  test_support::RunOptions here() const {
+    test_support::RunOptions options;
+    options.directory = dir_.path();
+    return options;
+  }
 
   void shell(const std::string& command) {
-    std::string line = "cd '" + dir_.string() + "' && " + command;
-    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    RunResult r = test_support::run_shell(command, here());
+    ASSERT_EQ(r.status, 0) << command << ": " << r.err;
   }
 
   // Runs `program args` in the scratch directory; `before` goes in front
   // (for ulimit), `input` names a file for standard input.
-  Outcome run(const std::string& args, const std::string& input = "/dev/null", const std::string& program = UNSHRINK_PATH,
-          const std::string& before = "") {
-    std::string line = "cd '" + dir_.string() + "' && " + before + "'" + program + "' " + args + " < " + input +
-                       " > .out 2> .err";
-    int status = std::system(("sh -c \"" + line + "\"").c_str());
-    Outcome r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = read_file(path(".out"));
-    r.err = read_file(path(".err"));
-    fs::remove(path(".out"));
-    fs::remove(path(".err"));
-    return r;
+  RunResult run(const std::string& args, const std::string& input = "/dev/null",
+                const std::string& program = UNSHRINK_PATH, const std::string& before = "") {
+    return test_support::run_shell(before + test_support::shell_quote(program) + " " + args + " < " + input, here());
   }
 
   // Names of temporary files left in the directory.
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_))
+    for (const auto& e : fs::directory_iterator(dir_.path()))
       if (e.path().filename().string().rfind("cm$", 0) == 0) names.push_back(e.path().filename().string());
     return names;
   }
 
-  fs::path dir_;
+  test_support::ScratchDir dir_{"unshrink-test"};
 };
 
 TEST_F(UnshrinkCommand, ExpandsInPlaceKeepingModeAndTimes) {
@@ -98,7 +70,7 @@ TEST_F(UnshrinkCommand, ExpandsInPlaceKeepingModeAndTimes) {
   struct stat before {};
   ASSERT_EQ(stat(path("doc").c_str(), &before), 0);
 
-  Outcome r = run("-v doc lzw");
+  RunResult r = run("-v doc lzw");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "uncompressed doc ...\nuncompressed lzw ...\n");
   EXPECT_EQ(r.out, "");
@@ -132,7 +104,7 @@ TEST_F(UnshrinkCommand, StandardOutputModesLeaveTheFileAlone) {
               {"operand -", UNSHRINK_PATH, "-d -", "f.gz"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Outcome r = run(row.args, row.input, row.program);
+    RunResult r = run(row.args, row.input, row.program);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "to standard output\n");
     EXPECT_EQ(r.err, "");
@@ -144,7 +116,7 @@ TEST_F(UnshrinkCommand, FilesThatAreNotHandledAndTheProgramGoesOn) {
   write_file(path("plain"), "not compressed\n");
   write_file(path("ok"), "fine\n");
   shell("gzip ok && mkdir dir && cp plain linked && ln linked l2 && ln linked l3 && mkfifo pipe");
-  Outcome r = run("plain dir linked missing pipe ok.gz");
+  RunResult r = run("plain dir linked missing pipe ok.gz");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "unshrink: plain: not in compressed format\n"
@@ -177,7 +149,7 @@ TEST_F(UnshrinkCommand, DecompressionErrorsEndTheProgramAndKeepTheOriginal) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     std::string original = read_file(path(row.file));
-    Outcome r = run(std::string(row.file) + " next.gz");
+    RunResult r = run(std::string(row.file) + " next.gz");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, row.message);
     EXPECT_TRUE(read_file(path(row.file)) == original);
@@ -189,15 +161,15 @@ TEST_F(UnshrinkCommand, DecompressionErrorsEndTheProgramAndKeepTheOriginal) {
 TEST_F(UnshrinkCommand, Options) {
   write_file(path("empty"), "");
   shell("gzip empty");
-  Outcome twice = run("-V -V", "empty.gz");
+  RunResult twice = run("-V -V", "empty.gz");
   EXPECT_EQ(twice.err, "unshrink version 2.4\n");
   EXPECT_EQ(twice.status, 0);
-  Outcome bad = run("-x f");
+  RunResult bad = run("-x f");
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, std::string(UNSHRINK_PATH) + ": Unknown option -x\nUsage: unshrink [-cfvDV] [file]\n");
   write_file(path("plain"), "forced\n");
   shell("gzip plain");
-  Outcome forced = run("-f -d plain.gz");
+  RunResult forced = run("-f -d plain.gz");
   EXPECT_EQ(forced.status, 0);
   EXPECT_EQ(read_file(path("plain.gz")), "forced\n");
 }
@@ -206,14 +178,14 @@ TEST_F(UnshrinkCommand, LineListMode) {
   write_file(path("list"), std::string("\0apple\n\2ricot\n\3ly", 17));
   write_file(path("bad"), std::string("\1apple\n", 7));
   shell("gzip list && gzip bad");
-  Outcome r = run("-D -c list.gz");
+  RunResult r = run("-D -c list.gz");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "apple\napricot\n");
-  Outcome in_place = run("-D list.gz");
+  RunResult in_place = run("-D list.gz");
   EXPECT_EQ(in_place.status, 0);
   EXPECT_EQ(read_file(path("list.gz")), "apple\napricot\n");
   std::string original = read_file(path("bad.gz"));
-  Outcome refused = run("-D bad.gz");
+  RunResult refused = run("-D bad.gz");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "unshrink: file \"bad.gz\": Incorrect format for -D option\n");
   EXPECT_TRUE(read_file(path("bad.gz")) == original);
@@ -226,7 +198,7 @@ TEST_F(UnshrinkCommand, WriteFailureKeepsTheOriginal) {
   write_file(path("plain"), text(2000000));
   shell("gzip -c plain > big.gz");
   std::string original = read_file(path("big.gz"));
-  Outcome r = run("big.gz", "/dev/null", UNSHRINK_PATH, "ulimit -f 1000; ");
+  RunResult r = run("big.gz", "/dev/null", UNSHRINK_PATH, "ulimit -f 1000; ");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("unshrink: output file \"./cm$", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
@@ -269,23 +241,22 @@ std::string long_member(std::uint64_t size) {
 TEST_F(UnshrinkCommand, InterruptRemovesTheTemporaryFile) {
   write_file(path("huge.gz"), long_member(std::uint64_t{1} << 30));
   std::string original = read_file(path("huge.gz"));
-  int status = -1;
+  RunResult r;
   std::thread child([&] {
-    std::string line = "cd '" + dir_.string() + "' && sh -c 'echo $$ > .pid; exec \"" UNSHRINK_PATH
-                       "\" huge.gz' 2> .err";
-    status = std::system(line.c_str());
+    r = test_support::run_shell("echo $$ > .pid; exec " + test_support::shell_quote(UNSHRINK_PATH) + " huge.gz", here());
   });
   // Wait until the temporary file exists, then press Control-C.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (leftovers().empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_FALSE(leftovers().empty());
-  std::string kill = "kill -INT $(cat '" + path(".pid").string() + "')";
-  EXPECT_EQ(std::system(kill.c_str()), 0);
+  bool started = !leftovers().empty();
+  if (started) {
+    EXPECT_EQ(test_support::run_shell("kill -INT $(cat .pid)", here()).status, 0);
+  }
   child.join();
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(read_file(path(".err")), "");
+  ASSERT_TRUE(started);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
   EXPECT_TRUE(read_file(path("huge.gz")) == original);
   EXPECT_TRUE(leftovers().empty());
 }

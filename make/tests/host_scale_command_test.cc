@@ -1,7 +1,5 @@
 // Projects at the host's scale: object lists of thousands of names on one
 // line, recipes over all of them, and commands past the host's ARG_MAX.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,13 +12,7 @@
 namespace mk::testing {
 namespace {
 
-class HostScaleCommandTest : public MakeCommandTest {
- protected:
-  void set_time(const std::string& name, long seconds) {
-    struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0) << name;
-  }
-};
+class HostScaleCommandTest : public MakeCommandTest {};
 
 TEST_F(HostScaleCommandTest, OneLineObjectListIsBuiltThenUpToDate) {
   std::string objects;
@@ -57,8 +49,8 @@ TEST_F(HostScaleCommandTest, TimesReadAheadGiveWayToWhatRecipesChange) {
   write("makefile", many + "\nall : in out $(MANY)\nin : in.src\n\t@touch in\nout : in\n\t@echo remade out\n");
   for (const char* jobs : {"-j1", "-j4"}) {
     SCOPED_TRACE(jobs);
-    set_time("in", 1000);
-    set_time("out", 2000);
+    set_file_time("in", 1000);
+    set_file_time("out", 2000);
     MakeRun r = run({jobs});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "remade out\n");

@@ -1,9 +1,6 @@
 // make over libraries written by real tools: GNU ar archives, COFF objects
 // and archives from the mingw-w64 binutils, OMF modules from nasm placed in
 // a paged library, and libraries that are damaged or in no known format.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <ctime>
 #include <string>
 #include <vector>
@@ -29,10 +26,6 @@ class LibraryCommandTest : public MakeCommandTest {
   }
   void set_time(const std::string& name, long seconds) { sh("touch -d @" + std::to_string(seconds) + " " + name); }
   static bool have(const char* tool) { return test_support::have_tool(tool); }
-  void set_time_ns(const std::string& name, long seconds, long nanoseconds) {
-    struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0) << name;
-  }
   static std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -259,15 +252,15 @@ TEST_F(LibraryCommandTest, DeterministicArchiveWarnsOncePerMemberEachRun) {
 // into a second is not newer than its copy dated at the start of it.
 TEST_F(LibraryCommandTest, MemberDatedInItsObjectsSecondIsUpToDate) {
   write("a.o", "a\n");
-  set_time_ns("a.o", kBase, 600'000'000);
+  set_file_time("a.o", kBase, 600'000'000);
   sh("ar rcU lib.a a.o");
-  set_time_ns("lib.a", kBase, 700'000'000);
+  set_file_time("lib.a", kBase, 700'000'000);
   write("makefile", "lib.a .LIBRARY : a.o\n\tar rcU $@ $?\n");
   MakeRun same = run({});
   EXPECT_EQ(same.status, 0) << same.err;
   EXPECT_EQ(same.out, "`lib.a' is up to date\n");
   // A second later the copy is old.
-  set_time_ns("a.o", kBase + 1, 100'000'000);
+  set_file_time("a.o", kBase + 1, 100'000'000);
   MakeRun later = run({});
   EXPECT_EQ(later.out, "ar rcU lib.a a.o\n");
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Runs the built make in a fresh directory with a controlled environment
 // and captures its standard output, standard error and exit status.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +35,11 @@ class MakeCommandTest : public ::testing::Test {
   }
 
   void write(const std::string& name, const std::string& text) { test_support::write_file(dir / name, text); }
+  // Dates a file in the test directory to the nanosecond.
+  void set_file_time(const std::string& name, long seconds, long nanoseconds = 0) {
+    struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0) << name;
+  }
 
   // The source tree, for files the product ships.
   static std::filesystem::path source_root() {

@@ -1,5 +1,4 @@
 // File time stamps at the host's resolution.
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -11,13 +10,7 @@
 namespace mk::testing {
 namespace {
 
-class TimeStampsCommandTest : public MakeCommandTest {
- protected:
-  void set_time(const std::string& name, long seconds, long nanoseconds) {
-    struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0) << name;
-  }
-};
+class TimeStampsCommandTest : public MakeCommandTest {};
 
 constexpr long kBase = 1700000000;
 
@@ -38,8 +31,8 @@ TEST_F(TimeStampsCommandTest, FractionsOfASecondDecide) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    set_time("target", kBase, row.target_ns);
-    set_time("source", kBase, row.source_ns);
+    set_file_time("target", kBase, row.target_ns);
+    set_file_time("source", kBase, row.source_ns);
     MakeRun r = run({});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, row.out);
@@ -50,8 +43,8 @@ TEST_F(TimeStampsCommandTest, TouchWritesTheTimeAtFullResolution) {
   write("makefile", "target : source\n\t@echo remade\n");
   write("target", "");
   write("source", "");
-  set_time("target", kBase, 0);
-  set_time("source", kBase, 0);
+  set_file_time("target", kBase, 0);
+  set_file_time("source", kBase, 0);
   MakeRun touched = run({"-t", "-u"});
   EXPECT_EQ(touched.status, 0) << touched.err;
   struct stat facts{};
@@ -59,7 +52,7 @@ TEST_F(TimeStampsCommandTest, TouchWritesTheTimeAtFullResolution) {
   EXPECT_GT(facts.st_mtim.tv_sec, kBase);
   // A source dated a nanosecond after the touch is newer.
   long long next = facts.st_mtim.tv_sec * 1'000'000'000LL + facts.st_mtim.tv_nsec + 1;
-  set_time("source", static_cast<long>(next / 1'000'000'000), static_cast<long>(next % 1'000'000'000));
+  set_file_time("source", static_cast<long>(next / 1'000'000'000), static_cast<long>(next % 1'000'000'000));
   EXPECT_EQ(run({}).out, "remade\n");
 }
 

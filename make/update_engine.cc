@@ -305,7 +305,9 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
     }
   } else if (!stopped) {
     Staleness staleness = decide_staleness(state, target, newest, newest_is_member);
-    if (state.question && cell_older(target, newest, newest_is_member)) status = kQuestionStatus;
+    if (state.question && (staleness == Staleness::kMissing || staleness == Staleness::kOlder)) {
+      status = kQuestionStatus;
+    }
     if (staleness != Staleness::kUpToDate) {
       keep_rule();
       status = remake(state, target, *rule, status);

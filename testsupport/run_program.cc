@@ -32,17 +32,24 @@ double now_seconds() {
 }
 
 // Feeds the input and drains both output pipes until they close, or until
-// the deadline passes; returns false on time-out.
+// the deadline passes; returns false on time-out. Every descriptor given is
+// closed on return, on either path.
 bool pump(int in_fd, const std::string& input, int out_fd, int err_fd, RunResult& result, double deadline) {
   std::size_t written = 0;
   pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
+  auto close_all = [&fds](bool drained) {
+    for (pollfd& entry : fds) {
+      if (entry.fd >= 0) ::close(entry.fd);
+    }
+    return drained;
+  };
   std::string* sinks[2] = {&result.out, &result.err};
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
     int wait_ms = static_cast<int>((deadline - now_seconds()) * 1000);
-    if (wait_ms <= 0) return false;
+    if (wait_ms <= 0) return close_all(false);
     if (::poll(fds, 3, wait_ms) < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return close_all(false);
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -65,8 +72,7 @@ bool pump(int in_fd, const std::string& input, int out_fd, int err_fd, RunResult
       }
     }
   }
-  if (fds[2].fd >= 0) ::close(fds[2].fd);
-  return true;
+  return close_all(true);
 }
 
 }  // namespace
@@ -141,8 +147,6 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
     result.timed_out = true;
     ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
-    if (out_pipe[0] >= 0) ::close(out_pipe[0]);
-    if (err_pipe[0] >= 0) ::close(err_pipe[0]);
   }
   ::sigaction(SIGPIPE, &old_pipe, nullptr);
   int raw = 0;

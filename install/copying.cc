@@ -5,6 +5,7 @@
 
 #include "install/diskette_path.h"
 #include "install/directories.h"
+#include "install/messages.h"
 #include "runtime/file_system.h"
 
 namespace install {
@@ -38,8 +39,15 @@ SplitPath split_list_path(Session& session, std::string_view list_path) {
 
 bool copy_set(Session&, char) { return true; }
 
-bool copy_file(Session& session, std::string_view list_path) {
-  SplitPath split = split_list_path(session, list_path);
+void ask_diskette(Session& session, int number) {
+  session.ui.alert(format("Please insert diskette #%d\n", number), 0);
+  session.state.diskette = number;
+}
+
+bool copy_file(Session& session, std::string_view source, const CopyFlags&,
+               const std::optional<std::string>& destination) {
+  SplitPath split = destination ? SplitPath{std::string(source), *destination}
+                                : split_list_path(session, source);
   session.ui.message_line("Copying \"" + split.source + "\" to \"" + split.destination + "\".");
   bool copied = false;
   struct stat existing {};

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "install/config_file.h"
+#include "install/copying.h"
 #include "install/diskette_path.h"
 #include "install/directories.h"
 #include "install/interpreter.h"
@@ -91,11 +92,6 @@ void run_package_script(Session& session) {
   }
   run_script(session, script);
   script.release();
-}
-
-void ask_diskette(Session& session, int number) {
-  session.ui.alert(format("Please insert diskette #%d\n", number), 0);
-  session.state.diskette = number;
 }
 
 // "due to a Control-C interrupt" or "due to unknown reasons" for a child

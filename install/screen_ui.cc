@@ -32,6 +32,11 @@ int ScreenUi::form(const std::string& text, int preselected, const std::vector<s
   return screen::form(screen_, kBoxStyle, text, preselected, bound);
 }
 
+int ScreenUi::selection_form(const screen::SelectionLayout&, screen::SelectionModel&) {
+  interrupted();
+  return 0;
+}
+
 void ScreenUi::show_title(const std::vector<TitleLabel>& labels) {
   screen::Ring ring;
   for (const TitleLabel& label : labels) {
@@ -51,6 +56,10 @@ void ScreenUi::open_message_window() { window_wanted_ = true; }
 void ScreenUi::close_message_window() {
   messages_.reset();
   window_wanted_ = false;
+}
+
+void ScreenUi::clear_message_window() {
+  if (auto* window = message_window()) window->clear();
 }
 
 screen::MessageWindow* ScreenUi::message_window() {

@@ -23,9 +23,11 @@ class ScreenUi : public Ui {
   std::string question(const std::string& text, const std::string& answer, int width) override;
   int form(const std::string& text, int preselected,
            const std::vector<std::int16_t*>& items) override;
+  int selection_form(const screen::SelectionLayout& layout, screen::SelectionModel& model) override;
   void show_title(const std::vector<TitleLabel>& labels) override;
   void open_message_window() override;
   void close_message_window() override;
+  void clear_message_window() override;
   void message_line(const std::string& text) override;
   void failure_line(const std::string& text) override;
   void suspend() override { screen_.suspend(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "install/config.h"
+#include "install/file_list.h"
 #include "install/ui.h"
 
 namespace install {
@@ -50,6 +51,11 @@ struct Session {
   RunState state;
   Variables variables;
   bool list_loaded = false;
+  FileList list;
+  // The AUTOEXEC.BAT of the boot drive once a line was appended, kept open
+  // for the later lines of the run; -1 before.
+  int autoexec_fd = -1;
+  bool glob_offered = false;
   // Where "Press ENTER to continue." waits for its line feed.
   std::FILE* console = stdin;
   // "DRIVE_X=..." strings of the installer's own environment, handed on to

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "install/screen/selection_model.h"
+
 namespace install {
 
 // One label of the title screen. Column -1 centres the text, -2 - N places it
@@ -42,12 +44,18 @@ class Ui {
   // number (from 1), 0 for Escape, -1 when the form could not be made.
   virtual int form(const std::string& text, int preselected,
                    const std::vector<std::int16_t*>& items) = 0;
+  // The option form or the file form over the model, until the user
+  // continues. 0, or -1 when the form could not be made.
+  virtual int selection_form(const screen::SelectionLayout& layout,
+                             screen::SelectionModel& model) = 0;
 
   // The title screen: drawn over the whole screen and shown.
   virtual void show_title(const std::vector<TitleLabel>& labels) = 0;
   // The framed message window under the title, and one progress line in it.
   virtual void open_message_window() = 0;
   virtual void close_message_window() = 0;
+  // Empties the message window; the next line goes to its top.
+  virtual void clear_message_window() = 0;
   virtual void message_line(const std::string& text) = 0;
   // The same in the window's highlighted attribute, for failures.
   virtual void failure_line(const std::string& text) = 0;

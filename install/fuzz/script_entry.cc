@@ -20,9 +20,20 @@ class AnsweringUi : public Ui {
   int yesno(const std::string&, int preselected) override { return preselected; }
   std::string question(const std::string&, const std::string& answer, int) override { return answer; }
   int form(const std::string&, int, const std::vector<std::int16_t*>&) override { return 1; }
+  int selection_form(const screen::SelectionLayout&, screen::SelectionModel& model) override {
+    // Every line drawn and every choice made once, as a user might.
+    for (int item = 0; item < model.count(); ++item) {
+      (void)model.line(item);
+      model.toggle(item);
+    }
+    model.choose(screen::SelectionModel::Choice::defaults);
+    (void)model.space_line();
+    return 0;
+  }
   void show_title(const std::vector<TitleLabel>&) override {}
   void open_message_window() override {}
   void close_message_window() override {}
+  void clear_message_window() override {}
   void message_line(const std::string&) override {}
   void failure_line(const std::string&) override {}
   void suspend() override {}

@@ -57,6 +57,28 @@ int FakeUi::form(const std::string& text, int preselected, const std::vector<std
   return chosen;
 }
 
+int FakeUi::selection_form(const screen::SelectionLayout& layout, screen::SelectionModel& model) {
+  std::string answer =
+      next_answer("selection " + layout.title + ": " + model.space_line());
+  const std::string prefix = "select:";
+  if (answer.compare(0, prefix.size(), prefix) != 0)
+    throw std::runtime_error("not a selection answer: " + answer);
+  std::istringstream actions(answer.substr(prefix.size()));
+  for (std::string action; actions >> action;) {
+    if (action == "all")
+      model.choose(screen::SelectionModel::Choice::all);
+    else if (action == "default")
+      model.choose(screen::SelectionModel::Choice::defaults);
+    else if (action == "none")
+      model.choose(screen::SelectionModel::Choice::none);
+    else
+      model.toggle(std::stoi(action));
+  }
+  for (int item = 0; item < model.count(); ++item) calls.push_back("selection line: " + model.line(item));
+  calls.push_back("selection end: " + model.space_line());
+  return 0;
+}
+
 void FakeUi::show_title(const std::vector<TitleLabel>& labels) {
   calls.push_back("title");
   title = labels;

@@ -15,7 +15,10 @@ class FakeUi : public Ui {
   // Answers in order: "1"/"0" for yes/no boxes, the typed text for input
   // boxes, "N" or "N,v1,v2,..." for forms (the values go to the bound
   // items in order, "-" leaves one as it is). An empty answer to an input box keeps its
-  // preset text, as Enter alone does. The answer "^C" raises
+  // preset text, as Enter alone does. A selection form takes an answer
+  // "select:A1 A2 ..." whose actions run in order: a number toggles that
+  // item (from 0), "all", "default" and "none" choose the button as if
+  // answered YES; then the form continues. The answer "^C" raises
   // Control-C (signal 2) and tells the interrupt hook, as the screen does
   // when a signal breaks its key wait, then takes the next answer.
   explicit FakeUi(std::vector<std::string> answers = {}, int lines = 25)
@@ -40,9 +43,14 @@ class FakeUi : public Ui {
   std::string question(const std::string& text, const std::string& answer, int width) override;
   int form(const std::string& text, int preselected,
            const std::vector<std::int16_t*>& items) override;
+  // Recorded as "selection <title>: <space line>" when the form opens and
+  // "selection end: <space line>" when it closes, with each line as
+  // "selection line: <line>" after the last action.
+  int selection_form(const screen::SelectionLayout& layout, screen::SelectionModel& model) override;
   void show_title(const std::vector<TitleLabel>& labels) override;
   void open_message_window() override { calls.push_back("open window"); }
   void close_message_window() override { calls.push_back("close window"); }
+  void clear_message_window() override { calls.push_back("clear window"); }
   void message_line(const std::string& text) override { calls.push_back("message: " + text); }
   void failure_line(const std::string& text) override { calls.push_back("failure: " + text); }
   void suspend() override { calls.push_back("suspend"); }

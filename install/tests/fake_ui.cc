@@ -33,6 +33,7 @@ std::string FakeUi::next_answer(const std::string& call) {
 
 int FakeUi::alert(const std::string& text, int seconds) {
   calls.push_back("alert " + std::to_string(seconds) + ": " + text);
+  if (on_alert) on_alert(text);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // A screen for tests: records every call as a line of text and answers
 // boxes from a list given beforehand.
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class FakeUi : public Ui {
   // window calls.
   std::vector<std::string> calls;
   std::vector<TitleLabel> title;
+  // Called with the text of each message box after it is recorded, in
+  // place of the key a person would press (a test may change files here).
+  std::function<void(const std::string&)> on_alert;
 
   bool answers_left() const { return !answers_.empty(); }
   // The calls whose line starts with the prefix.

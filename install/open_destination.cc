@@ -1,0 +1,207 @@
+#include "install/open_destination.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "install/directories.h"
+#include "install/messages.h"
+#include "runtime/error_text.h"
+#include "runtime/file_system.h"
+#include "runtime/temp_file.h"
+
+namespace install {
+namespace {
+
+constexpr std::string_view kReadOnly = "File already exists and is READ-ONLY.\n";
+
+bool same_date_or_newer(const struct stat& destination, const struct stat& source) {
+  if (destination.st_mtim.tv_sec != source.st_mtim.tv_sec)
+    return destination.st_mtim.tv_sec > source.st_mtim.tv_sec;
+  return destination.st_mtim.tv_nsec >= source.st_mtim.tv_nsec;
+}
+
+std::string unable_to_create(const std::string& name, std::string_view reason, std::string_view last) {
+  return "ERROR\nUnable to create file \"" + name + "\":\n" + std::string(reason) + "\n" +
+         std::string(last);
+}
+
+// The directory that holds a file, as a name the file operations take.
+std::string directory_of(const std::string& name) {
+  std::size_t cut = name.find_last_of("/\\");
+  if (cut == std::string::npos) return rt::drive_letter(name) != 0 ? name.substr(0, 2) : ".";
+  return cut == 0 ? name.substr(0, 1) : name.substr(0, cut);
+}
+
+// The permission bits a new file gets from the process's mask.
+mode_t new_file_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// A temporary file in the directory itself (the namer would fall back to
+// another directory, from which the rename could not reach the name).
+std::optional<rt::TempNamer::Created> create_beside(const std::string& directory) {
+  struct stat info {};
+  if (rt::stat_file(directory, info) != 0) return std::nullopt;
+  if (!S_ISDIR(info.st_mode)) {
+    errno = ENOTDIR;
+    return std::nullopt;
+  }
+  auto created = rt::temp_namer().create_temp_file(directory.c_str(), "ins");
+  std::string prefix = directory.back() == '/' || directory.back() == ':' ? directory : directory + "/";
+  if (created && created->name.compare(0, prefix.size(), prefix) != 0) {
+    rt::close_fd(created->fd);
+    rt::remove_file(created->name);
+    errno = EACCES;
+    return std::nullopt;
+  }
+  if (!created && errno == 0) errno = EACCES;
+  return created;
+}
+
+// Opens an existing file for appending, also one without the owner's write
+// permission when the user agreed: the bit is given for the open only.
+int open_for_appending(const std::string& name, const struct stat& existing, bool read_only) {
+  if (!read_only) return rt::open_file(name, O_WRONLY | O_APPEND);
+  int reader = rt::open_file(name, O_RDONLY);
+  if (reader < 0) return -1;
+  struct stat writable = existing;
+  writable.st_mode |= S_IWUSR;
+  int fd = -1;
+  if (rt::copy_permission_bits(reader, writable) == 0) {
+    fd = rt::open_file(name, O_WRONLY | O_APPEND);
+    int saved = errno;
+    rt::copy_permission_bits(reader, existing);
+    errno = saved;
+  }
+  int saved = errno;
+  rt::close_fd(reader);
+  errno = saved;
+  return fd;
+}
+
+}  // namespace
+
+std::string backup_name(const std::string& name) {
+  std::size_t file = name.find_last_of("/\\:");
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (file != std::string::npos && dot < file)) return name + ".vlm";
+  return name.substr(0, dot) + ".vlm";
+}
+
+Destination::Destination(Destination&& other) noexcept { *this = std::move(other); }
+
+Destination& Destination::operator=(Destination&& other) noexcept {
+  if (this != &other) {
+    abandon();
+    outcome_ = other.outcome_;
+    fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
+    temporary_ = std::exchange(other.temporary_, {});
+    backup_ = std::exchange(other.backup_, {});
+    old_length_ = std::exchange(other.old_length_, -1);
+  }
+  return *this;
+}
+
+Destination::~Destination() { abandon(); }
+
+int Destination::commit(const struct stat& source) {
+  int result = rt::copy_file_times(fd_, source);
+  if (rt::close_fd(std::exchange(fd_, -1)) != 0) result = -1;
+  if (result == 0 && !temporary_.empty() && rt::rename_file(temporary_, name_) != 0) result = -1;
+  if (result != 0) {
+    int saved = errno;
+    abandon();
+    errno = saved;
+    return -1;
+  }
+  temporary_.clear();
+  backup_.clear();
+  old_length_ = -1;
+  return 0;
+}
+
+void Destination::abandon() {
+  int saved = errno;
+  if (fd_ >= 0) {
+    if (old_length_ >= 0) rt::truncate_fd(fd_, old_length_);
+    rt::close_fd(std::exchange(fd_, -1));
+  }
+  if (!temporary_.empty()) rt::remove_file(std::exchange(temporary_, {}));
+  if (!backup_.empty()) rt::rename_file(std::exchange(backup_, {}), name_);
+  old_length_ = -1;
+  errno = saved;
+}
+
+Destination open_destination(Session& session, const std::string& name, const struct stat& source,
+                             const CopyFlags& flags) {
+  Destination destination;
+  destination.name_ = name;
+  auto finish = [&](Destination::Outcome outcome) {
+    destination.outcome_ = outcome;
+    return std::move(destination);
+  };
+
+  struct stat existing {};
+  bool exists = rt::stat_file(name, existing) == 0;
+  if (exists && flags.date_test) {
+    if (!session.state.force && same_date_or_newer(existing, source)) {
+      session.ui.failure_line(format("\"%s\" is same date or newer; not copied.", name.c_str()));
+      return finish(Destination::Outcome::up_to_date);
+    }
+  } else if (exists) {
+    if (session.ui.yesno(format("\"%s\" already exists.\nDo you want to overwrite it?", name.c_str()), 0) != 1) {
+      session.ui.failure_line(format("File \"%s\" was *not* overwritten.", name.c_str()));
+      return finish(Destination::Outcome::refused);
+    }
+    if (!flags.append_mode) {
+      std::string backup = backup_name(name);
+      rt::remove_file(backup);
+      if (rt::rename_file(name, backup) != 0) {
+        session.ui.alert(format("ERROR\nRename \"%s\" to \"%s\" failed:\n%s\n%s", name.c_str(), backup.c_str(),
+                                rt::host_error_text(errno).c_str(), "Cannot rename file to be overwritten."),
+                         0);
+        return finish(Destination::Outcome::reported_failure);
+      }
+      destination.backup_ = backup;
+      exists = false;
+    }
+  }
+
+  // Asked of the file's bits rather than learnt from a failed open, which
+  // the superuser never sees.
+  bool read_only = exists && (existing.st_mode & S_IWUSR) == 0;
+  if (read_only &&
+      session.ui.yesno(unable_to_create(name, kReadOnly, "Proceed with copy anyway?"), 0) != 1)
+    return finish(Destination::Outcome::reported_failure);
+
+  if (flags.append_mode && exists) {
+    destination.fd_ = open_for_appending(name, existing, read_only);
+    if (destination.fd_ >= 0) destination.old_length_ = existing.st_size;
+  } else {
+    std::string directory = directory_of(name);
+    auto created = create_beside(directory);
+    if (!created && errno == ENOENT && name.find_first_of("/\\") != std::string::npos &&
+        make_directories(session, directory))
+      created = create_beside(directory);
+    if (created) {
+      destination.fd_ = created->fd;
+      destination.temporary_ = created->name;
+      struct stat mode = existing;
+      mode.st_mode = exists && !read_only ? existing.st_mode : new_file_mode();
+      rt::copy_permission_bits(destination.fd_, mode);
+    }
+  }
+  if (destination.fd_ < 0) {
+    session.ui.alert(unable_to_create(name, rt::host_error_text(errno), kCopyFailed), 0);
+    return finish(Destination::Outcome::reported_failure);
+  }
+  return finish(Destination::Outcome::open);
+}
+
+}  // namespace install

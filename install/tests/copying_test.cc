@@ -1,0 +1,268 @@
+#include "install/copying.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+
+#include "install/line_expansion.h"
+#include "install/open_destination.h"
+#include "install/termination.h"
+#include "install/tests/install_fixture.h"
+#include "runtime/file_system.h"
+
+namespace install {
+namespace {
+
+using testing::InstallFixture;
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::write_file;
+
+std::string filter(const std::vector<std::string>& argv, const std::string& data) {
+  test_support::RunOptions options;
+  options.input = data;
+  options.timeout_seconds = 30;
+  auto result = test_support::run_program(argv, options);
+  EXPECT_EQ(result.status, 0) << argv[0] << ": " << result.err;
+  return result.out;
+}
+std::string gzipped(const std::string& data) { return filter({"gzip", "-c"}, data); }
+// -f: compress keeps no output that is not smaller otherwise.
+std::string lzw_compressed(const std::string& data) { return filter({"compress", "-f", "-c"}, data); }
+
+// Front-coded line list: each line as the count of characters it shares
+// with the one before, then the rest.
+std::string front_coded(const std::vector<std::pair<int, std::string>>& lines) {
+  std::string coded;
+  for (const auto& [shared, rest] : lines) coded += static_cast<char>(shared) + rest + "\n";
+  return coded;
+}
+
+void set_mtime(const std::string& path, std::int64_t seconds) {
+  ASSERT_EQ(rt::set_file_times(path, seconds, seconds), 0) << path;
+}
+
+std::int64_t mtime(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(rt::stat_file(path, info), 0) << path;
+  return info.st_mtim.tv_sec;
+}
+
+std::set<std::string> names_in(const std::string& directory) {
+  std::set<std::string> names;
+  if (!fs::exists(directory)) return names;
+  for (const auto& item : fs::directory_iterator(directory)) names.insert(item.path().filename().string());
+  return names;
+}
+
+ListEntry entry(int diskette, const std::string& sets, const std::string& path, std::int64_t size = 1) {
+  ListEntry e;
+  e.diskette = diskette;
+  e.size = e.allocated = size;
+  e.default_sets = e.working_sets = sets;
+  e.path = path;
+  return e;
+}
+
+class CopyingTest : public ::testing::Test {
+ protected:
+  InstallFixture fixture;
+  static constexpr int kReturned = -1;
+
+  Session& start(std::vector<std::string> answers = {}) {
+    Session& session = fixture.start(std::move(answers));
+    session.state.diskette = 1;
+    return session;
+  }
+  // The step's result, or the exit status when it ended the installer.
+  template <typename Step>
+  int run(Step step) {
+    try {
+      return step() ? 1 : 0;
+    } catch (const InstallExit& exit) {
+      return 100 + exit.status;
+    }
+  }
+  std::string product(const std::string& name) { return fixture.target("prod/" + name); }
+};
+
+// ---------------------------------------------------------------- paths
+
+TEST_F(CopyingTest, ListPathsGiveSourceAndDestination) {
+  struct Case {
+    std::string binaries, list_path, source, destination;
+  } cases[] = {
+      {"", "src/ls.exe=bin/ls.exe", "a:/src/ls.exe", "c:/prod/bin/ls.exe"},
+      {"", "readme", "a:/readme", "c:/prod/readme"},
+      {"", "x=d:/abs/x", "a:/x", "d:/abs/x"},
+      {"", "x=/abs/x", "a:/x", "/abs/x"},
+      {"", "x=\\abs\\x", "a:/x", "\\abs\\x"},
+      {"bin/-c:/usr/bin", "src/ls.exe=bin/ls.exe", "a:/src/ls.exe", "c:/usr/bin/ls.exe"},
+      {"bin/-c:/usr/bin", "src/ls.exe=bin/sub/ls.exe", "a:/src/ls.exe", "c:/usr/bin/ls.exe"},
+      {"ls-c:/usr/bin", "ls.exe", "a:/ls.exe", "c:/usr/bin/ls.exe"},  // no "/": under the directory
+      {"lib/-c:/usr/bin", "bin/ls.exe", "a:/bin/ls.exe", "c:/prod/bin/ls.exe"},
+      {"Bin/-c:/usr/bin", "bin/ls.exe", "a:/bin/ls.exe", "c:/prod/bin/ls.exe"},  // exact comparison
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.binaries + " " + c.list_path);
+    Session& session = start();
+    if (!c.binaries.empty()) session.config.set(Key::binaries, c.binaries);
+    SplitPath split = split_list_path(session, c.list_path);
+    EXPECT_EQ(split.source, c.source);
+    EXPECT_EQ(split.destination, c.destination);
+  }
+}
+
+TEST(BackupName, ReplacesTheFileNamesExtension) {
+  EXPECT_EQ(backup_name("c:/prod/readme.txt"), "c:/prod/readme.vlm");
+  EXPECT_EQ(backup_name("c:/prod/a.b.c"), "c:/prod/a.b.vlm");
+  EXPECT_EQ(backup_name("c:/prod/readme"), "c:/prod/readme.vlm");
+  // A dot in a directory's name is not the file's extension.
+  EXPECT_EQ(backup_name("c:/prod.d/readme"), "c:/prod.d/readme.vlm");
+}
+
+// ------------------------------------------------------- line expansion
+
+TEST(LineExpander, RebuildsSharedPrefixes) {
+  struct Case {
+    const char* name;
+    std::string coded, expanded;
+    bool valid;
+  } cases[] = {
+      {"plain", front_coded({{0, "alpha"}, {3, "ine"}, {0, "beta"}}), "alpha\nalpine\nbeta\n", true},
+      {"whole line again", front_coded({{0, "ab"}, {2, ""}}), "ab\nab\n", true},
+      {"empty lines", front_coded({{0, ""}, {0, ""}}), "\n\n", true},
+      {"long line", front_coded({{0, std::string(5000, 'x')}, {255, "y"}}),
+       std::string(5000, 'x') + "\n" + std::string(255, 'x') + "y\n", true},
+      {"last line without line feed", front_coded({{0, "abc"}}) + "\2z", "abc\nabz\n", true},
+      {"count past the first line", std::string("\1abc\n"), "", false},
+      {"count past the line before", front_coded({{0, "ab"}}) + "\5x\n", "ab\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, c.coded.size()}) {
+      LineExpander expander;
+      std::string out;
+      bool valid = true;
+      for (std::size_t at = 0; valid && at < c.coded.size(); at += piece) {
+        auto* data = reinterpret_cast<const unsigned char*>(c.coded.data()) + at;
+        valid = expander.feed(data, std::min(piece, c.coded.size() - at), out);
+      }
+      if (valid) expander.finish(out);
+      EXPECT_EQ(valid, c.valid) << "pieces of " << piece;
+      EXPECT_EQ(out, c.expanded) << "pieces of " << piece;
+    }
+  }
+}
+
+// ------------------------------------------------ one entry of a set
+
+TEST_F(CopyingTest, EntryOfASetIsCopiedAsItsCodesSay) {
+  const std::string kProgress = "\"a:/src/f.txt\" to \"c:/prod/doc/f.txt\".";
+  const std::string kCopying = "message: Copying " + kProgress;
+  const std::string kUncompressing = "message: Uncompressing " + kProgress;
+  const std::string kAppending = "message: Appending " + kProgress;
+  const std::string kFailedCopy = "failure: FAILED to copy file \"a:/src/f.txt\" to \"c:/prod/doc/f.txt\".";
+  const std::string kReadOnly =
+      "yesno 0: ERROR\nUnable to create file \"c:/prod/doc/f.txt\":\nFile already exists and is "
+      "READ-ONLY.\n\nProceed with copy anyway?";
+  const std::string kOverwrite = "yesno 0: \"c:/prod/doc/f.txt\" already exists.\nDo you want to overwrite it?";
+  const std::string text = "new text\nof the file\n";
+  const std::string big(100000, 'q');
+  const std::string lines = front_coded({{0, "install.cfg"}, {8, "log"}, {0, "readme"}});
+  using Content = std::optional<std::string>;
+  enum Age { older = -100, same = 0, newer = 100 };
+  struct Case {
+    const char* name;
+    std::string sets, stored;
+    Content existing;
+    Age age;
+    bool read_only, force;
+    std::vector<std::string> answers;
+    int result;
+    Content expected, backup;
+    std::string last_call;  // the start of the last screen call
+  } cases[] = {
+      {"plain", "a", text, {}, older, false, false, {}, 1, text, {}, kCopying},
+      {"gzip", "a$", gzipped(text), {}, older, false, false, {}, 1, text, {}, kUncompressing},
+      {"compress", "a1", lzw_compressed(text), {}, older, false, false, {}, 1, text, {}, kUncompressing},
+      {"compress, mode 9", "9a", lzw_compressed(big), {}, older, false, false, {}, 1, big, {}, kUncompressing},
+      {"line list", "a!", gzipped(lines), {}, older, false, false, {}, 1, "install.cfg\ninstall.log\nreadme\n", {},
+       kUncompressing},
+      {"append", "a+", text, "old\n", older, false, false, {}, 1, "old\n" + text, {}, kAppending},
+      {"append compressed", "a+$", gzipped(text), "old\n", older, false, false, {}, 1, "old\n" + text, {},
+       kAppending},
+      {"append creates a missing file", "a+", text, {}, older, false, false, {}, 1, text, {}, kAppending},
+      {"older destination replaced", "a", text, "mine\n", older, false, false, {}, 1, text, {}, kCopying},
+      {"newer destination kept", "a", text, "mine\n", newer, false, false, {}, 1, "mine\n", {},
+       "failure: \"c:/prod/doc/f.txt\" is same date or newer; not copied."},
+      {"same date kept", "a", text, "mine\n", same, false, false, {}, 1, "mine\n", {},
+       "failure: \"c:/prod/doc/f.txt\" is same date or newer; not copied."},
+      {"-f replaces a newer one", "a", text, "mine\n", newer, false, true, {}, 1, text, {}, kCopying},
+      {"* overwrites with a backup", "a*", text, "mine\n", newer, false, false, {"1"}, 1, text, "mine\n",
+       kOverwrite},
+      {"* refused", "a*", text, "mine\n", older, false, false, {"0"}, 0, "mine\n", {},
+       "failure: File \"c:/prod/doc/f.txt\" was *not* overwritten."},
+      {"* without a destination", "a*", text, {}, older, false, false, {}, 1, text, {}, kCopying},
+      {"* and + append without a backup", "a*+", text, "old\n", newer, false, false, {"1"}, 1, "old\n" + text, {},
+       kOverwrite},
+      {"- never copied", "a-", text, {}, older, false, false, {}, 1, {}, {}, "clear window"},
+      {"not selected", "A", text, {}, older, false, false, {}, 1, {}, {}, "clear window"},
+      {"truncated gzip keeps the old file", "a$", gzipped(big).substr(0, 40), "mine\n", older, false, false, {}, 0,
+       "mine\n", {}, "failure: FAILED to uncompress \"a:/src/f.txt\": "},
+      {"corrupt gzip leaves no file", "a$", gzipped(big).replace(20, 8, "\xff\xff\xff\xff\xff\xff\xff\xff"), {},
+       older, false, false, {}, 0, {}, {}, "failure: FAILED to uncompress \"a:/src/f.txt\": "},
+      {"data not compressed", "a$", text, {}, older, false, false, {}, 0, {}, {},
+       "failure: FAILED to uncompress \"a:/src/f.txt\": "},
+      {"* refused restores nothing, failed * restores", "a*$", gzipped(big).substr(0, 40), "mine\n", older, false,
+       false, {"1"}, 0, "mine\n", {}, "failure: FAILED to uncompress"},
+      {"line list with a bad count", "a!", gzipped("\5abc\n"), {}, older, false, false, {}, 0, {}, {},
+       "failure: FAILED to uncompress \"a:/src/f.txt\"."},
+      {"read-only kept", "a", text, "mine\n", older, true, false, {"0"}, 1, "mine\n", {}, kReadOnly},
+      {"read-only replaced", "a", text, "mine\n", older, true, false, {"1"}, 1, text, {}, kReadOnly},
+      {"read-only appended to", "a+", text, "mine\n", older, true, false, {"1"}, 1, "mine\n" + text, {}, kReadOnly},
+  };
+  (void)kFailedCopy;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(product("doc"));
+    write_file(fixture.diskette("src/f.txt"), c.stored);
+    set_mtime(fixture.diskette("src/f.txt"), 1000000);
+    if (c.existing) {
+      write_file(product("doc/f.txt"), *c.existing);
+      set_mtime(product("doc/f.txt"), 1000000 + c.age);
+      if (c.read_only) fs::permissions(product("doc/f.txt"), fs::perms::owner_write, fs::perm_options::remove);
+    }
+    Session& session = start(c.answers);
+    session.state.force = c.force;
+    session.list.entries = {entry(1, c.sets, "src/f.txt=doc/f.txt")};
+    EXPECT_EQ(run([&] { return copy_set(session, 'A'); }), c.result);
+    ASSERT_FALSE(fixture.ui().calls.empty());
+    EXPECT_EQ(fixture.ui().calls.back().substr(0, c.last_call.size()), c.last_call)
+        << fixture.ui().calls.back();
+    EXPECT_FALSE(fixture.ui().answers_left());
+
+    std::set<std::string> expected_names;
+    if (c.expected) expected_names.insert("f.txt");
+    if (c.backup) expected_names.insert("f.vlm");
+    EXPECT_EQ(names_in(product("doc")), expected_names);  // no temporary file stays
+    if (c.expected) {
+      EXPECT_EQ(read_file(product("doc/f.txt")), *c.expected);
+      if (c.expected != c.existing) {
+        EXPECT_EQ(mtime(product("doc/f.txt")), 1000000);
+      }
+    }
+    if (c.backup) {
+      EXPECT_EQ(read_file(product("doc/f.vlm")), *c.backup);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace install

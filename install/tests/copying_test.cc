@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <set>
 
@@ -14,6 +15,7 @@
 #include "install/open_destination.h"
 #include "install/termination.h"
 #include "install/tests/install_fixture.h"
+#include "runtime/error_text.h"
 #include "runtime/file_system.h"
 
 namespace install {
@@ -215,12 +217,12 @@ TEST_F(CopyingTest, EntryOfASetIsCopiedAsItsCodesSay) {
       {"- never copied", "a-", text, {}, older, false, false, {}, 1, {}, {}, "clear window"},
       {"not selected", "A", text, {}, older, false, false, {}, 1, {}, {}, "clear window"},
       {"truncated gzip keeps the old file", "a$", gzipped(big).substr(0, 40), "mine\n", older, false, false, {}, 0,
-       "mine\n", {}, "failure: FAILED to uncompress \"a:/src/f.txt\": "},
+       "mine\n", {}, "failure: FAILED to uncompress \"a:/src/f.txt\": unexpected end of file."},
       {"corrupt gzip leaves no file", "a$", gzipped(big).replace(20, 8, "\xff\xff\xff\xff\xff\xff\xff\xff"), {},
-       older, false, false, {}, 0, {}, {}, "failure: FAILED to uncompress \"a:/src/f.txt\": "},
+       older, false, false, {}, 0, {}, {}, "failure: FAILED to uncompress \"a:/src/f.txt\": more codes than bits."},
       {"data not compressed", "a$", text, {}, older, false, false, {}, 0, {}, {},
-       "failure: FAILED to uncompress \"a:/src/f.txt\": "},
-      {"* refused restores nothing, failed * restores", "a*$", gzipped(big).substr(0, 40), "mine\n", older, false,
+       "failure: FAILED to uncompress \"a:/src/f.txt\": not in compressed format."},
+      {"a failed * copy puts the old file back", "a*$", gzipped(big).substr(0, 40), "mine\n", older, false,
        false, {"1"}, 0, "mine\n", {}, "failure: FAILED to uncompress"},
       {"line list with a bad count", "a!", gzipped("\5abc\n"), {}, older, false, false, {}, 0, {}, {},
        "failure: FAILED to uncompress \"a:/src/f.txt\"."},
@@ -261,6 +263,261 @@ TEST_F(CopyingTest, EntryOfASetIsCopiedAsItsCodesSay) {
     if (c.backup) {
       EXPECT_EQ(read_file(product("doc/f.vlm")), *c.backup);
     }
+  }
+}
+
+TEST_F(CopyingTest, NewAndReplacedFilesKeepTheirPermissions) {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct Case {
+    const char* name;
+    std::string sets;
+    std::optional<fs::perms> existing;
+    std::vector<std::string> answers;
+    mode_t mode;
+  } cases[] = {
+      {"new file", "a", {}, {}, static_cast<mode_t>(0666 & ~mask)},
+      {"replaced file", "a", fs::perms(0640), {}, 0640},
+      {"read-only file appended to", "a+", fs::perms(0444), {"1"}, 0444},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(product("doc"));
+    write_file(fixture.diskette("f"), "new\n");
+    set_mtime(fixture.diskette("f"), 1000000);
+    if (c.existing) {
+      write_file(product("doc/f"), "old\n");
+      set_mtime(product("doc/f"), 10);
+      fs::permissions(product("doc/f"), *c.existing);
+    }
+    Session& session = start(c.answers);
+    session.list.entries = {entry(1, c.sets, "f=doc/f")};
+    EXPECT_EQ(run([&] { return copy_set(session, 'a'); }), 1);
+    struct stat info {};
+    ASSERT_EQ(rt::stat_file(product("doc/f"), info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+  }
+}
+
+// -------------------------------------------------------------- sets
+
+TEST_F(CopyingTest, SetIsCopiedInDisketteOrderAskingForEachNewDiskette) {
+  write_file(fixture.diskette("src/ls.exe"), "ls\n");
+  write_file(fixture.diskette("a.txt"), "a\n");
+  write_file(fixture.diskette("b.txt"), "b\n");
+  write_file(fixture.diskette("c.txt"), "c\n");
+  write_file(product("c.txt"), "mine\n");
+  Session& session = start({"0"});
+  session.list.entries = {entry(2, "a", "src/ls.exe=bin/ls.exe"), entry(1, "ab", "b.txt"),
+                          entry(1, "b", "not-in-a"), entry(1, "a-", "never"), entry(1, "a*", "c.txt"),
+                          entry(1, "A", "a.txt")};
+  session.list.entries[5].working_sets = "a";  // the user's choice, not the default
+  EXPECT_EQ(run([&] { return copy_set(session, 'A'); }), 0);  // c.txt was refused
+  EXPECT_EQ(fixture.ui().calls,
+            (std::vector<std::string>{
+                "clear window",
+                "message: Copying \"a:/a.txt\" to \"c:/prod/a.txt\".",
+                "message: Copying \"a:/b.txt\" to \"c:/prod/b.txt\".",
+                "message: Copying \"a:/c.txt\" to \"c:/prod/c.txt\".",
+                "yesno 0: \"c:/prod/c.txt\" already exists.\nDo you want to overwrite it?",
+                "failure: File \"c:/prod/c.txt\" was *not* overwritten.",
+                "alert 0: Please insert diskette #2\n",
+                "message: Copying \"a:/src/ls.exe\" to \"c:/prod/bin/ls.exe\".",
+            }));
+  EXPECT_EQ(session.state.diskette, 2);
+  EXPECT_EQ(read_file(product("bin/ls.exe")), "ls\n");
+  EXPECT_EQ(read_file(product("a.txt")), "a\n");
+  EXPECT_EQ(read_file(product("c.txt")), "mine\n");
+  EXPECT_FALSE(fs::exists(product("never")));
+  EXPECT_FALSE(fs::exists(product("not-in-a")));
+}
+
+TEST_F(CopyingTest, MissingDisketteFileAsksForTheVolumeUntilItIsThere) {
+  Session& session = start();
+  session.list.entries = {entry(2, "a", "src/ls.exe=bin/ls.exe")};
+  int asked = 0;
+  fixture.ui().on_alert = [&](const std::string& text) {
+    if (text.rfind("Do you have the correct volume inserted?", 0) != 0) return;
+    if (++asked == 2) write_file(fixture.diskette("src/ls.exe"), "ls\n");
+    if (asked > 5) throw std::runtime_error("the volume question does not end");
+  };
+  EXPECT_EQ(run([&] { return copy_set(session, 'a'); }), 1);
+  const std::string volume = "alert 0: Do you have the correct volume inserted?\nIt should be\n\nVolume 2\n";
+  EXPECT_EQ(fixture.ui().calls,
+            (std::vector<std::string>{"clear window", "alert 0: Please insert diskette #2\n",
+                                      "message: Copying \"a:/src/ls.exe\" to \"c:/prod/bin/ls.exe\".", volume,
+                                      volume}));
+  EXPECT_EQ(read_file(product("bin/ls.exe")), "ls\n");
+}
+
+TEST_F(CopyingTest, TooLittleSpaceAsksToSelectFilesAndNoEndsTheInstaller) {
+  write_file(fixture.diskette("f"), "f\n");
+  Session& session = start({"1", "0"});
+  const std::int64_t huge = std::int64_t{1} << 60;
+  session.list.entries = {entry(1, "a", "f", huge)};
+  EXPECT_EQ(run([&] { return copy_set(session, 'A'); }), 101);
+  auto questions = fixture.ui().calls_starting("yesno");
+  ASSERT_EQ(questions.size(), 2u);  // YES showed the file form and asked again
+  const std::string start_text = "yesno 1: You currently have ~!";
+  const std::string rest =
+      "~! bytes available on \"c:/prod\".\nThat is not enough to install the files from set ~!'a'~!, which "
+      "requires\n~!1152921504606846976~! bytes.  Do you want to select individual files from set ~!'a'~!\nto "
+      "install?";
+  for (const auto& question : questions) {
+    EXPECT_EQ(question.substr(0, start_text.size()), start_text);
+    ASSERT_GE(question.size(), rest.size());
+    EXPECT_EQ(question.substr(question.size() - rest.size()), rest);
+  }
+  EXPECT_TRUE(fixture.ui().saw(
+      "alert 0: Installation terminated.\nPlease make ~!1152921504606846976~! bytes available on\n\"c:/prod\" "
+      "before restarting \"install\".\n"));
+  EXPECT_TRUE(fixture.ui().calls_starting("message").empty());
+  EXPECT_FALSE(fs::exists(product("f")));
+}
+
+TEST_F(CopyingTest, UnknownRootDriveEndsTheInstaller) {
+  Session& session = start();
+  session.state.root = "q:/prod";
+  session.list.entries = {entry(1, "a", "f")};
+  EXPECT_EQ(run([&] { return copy_set(session, 'a'); }), 101);
+  EXPECT_EQ(fixture.ui().calls.front(), "alert 0: ERROR\nBad ROOTDIR \"q:/prod\".");
+}
+
+// ------------------------------------------------------- single files
+
+TEST_F(CopyingTest, ScriptCopyAsksBeforeOverwritingAndKeepsABackup) {
+  write_file(fixture.diskette("readme.txt"), "new\n");
+  write_file(product("readme.txt"), "mine\n");
+  write_file(product("readme.vlm"), "older backup\n");
+  Session& session = start({"1"});
+  EXPECT_TRUE(copy_file(session, "readme.txt"));
+  EXPECT_EQ(fixture.ui().calls,
+            (std::vector<std::string>{"message: Copying \"a:/readme.txt\" to \"c:/prod/readme.txt\".",
+                                      "yesno 0: \"c:/prod/readme.txt\" already exists.\nDo you want to overwrite it?"}));
+  EXPECT_EQ(read_file(product("readme.txt")), "new\n");
+  EXPECT_EQ(read_file(product("readme.vlm")), "mine\n");
+}
+
+TEST_F(CopyingTest, FailuresToOpenOrCreateAreShownAndReported) {
+  const std::string kUnableToOpen = "yesno 1: ERROR\nUnable to open file \"a:/glob\":\nno such file or directory\n"
+                                    "Do you want to retry?";
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    std::string source;
+    std::optional<std::string> destination;
+    std::vector<std::string> answers;
+    bool result;
+    std::vector<std::string> calls;  // after the progress line
+    std::set<std::string> files;     // left in c:/prod
+  } cases[] = {
+      {"source missing, with a destination: retry and give up", [] {}, "a:/glob", std::string("c:/prod/bin/glob"),
+       {"1", "0"}, false,
+       {kUnableToOpen, kUnableToOpen, "failure: FAILED to copy file \"a:/glob\" to \"c:/prod/bin/glob\"."}, {}},
+      {"source unreadable", [&] { fs::create_directories(fixture.diskette("dir")); }, "dir=out", {}, {"0"}, false,
+       {"yesno 1: ERROR\nRead failure on \"a:/dir\":\naccess denied\nDo you want to retry?",
+        "failure: FAILED to copy file \"a:/dir\" to \"c:/prod/out\"."},
+       {}},
+      {"destination directory is a file",
+       [&] {
+         write_file(fixture.diskette("x"), "x\n");
+         write_file(product("blocker"), "");
+       },
+       "x=blocker/x", {}, {}, true,
+       {"alert 0: ERROR\nUnable to create file \"c:/prod/blocker/x\":\nnot a directory or path not found\n** COPY "
+        "FAILED **"},
+       {"blocker"}},
+      {"backup cannot be made",
+       [&] {
+         write_file(fixture.diskette("f.txt"), "new\n");
+         write_file(product("f.txt"), "mine\n");
+         write_file(product("f.vlm/keep"), "");
+       },
+       "f.txt", {}, {"1"}, true,
+       {"yesno 0: \"c:/prod/f.txt\" already exists.\nDo you want to overwrite it?",
+        "alert 0: ERROR\nRename \"c:/prod/f.txt\" to \"c:/prod/f.vlm\" failed:\naccess denied\nCannot rename file to "
+        "be overwritten."},
+       {"f.txt", "f.vlm"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(fixture.diskette());
+    fs::remove_all(product(""));
+    fs::create_directories(fixture.diskette());
+    fs::create_directories(product(""));
+    c.setup();
+    Session& session = start(c.answers);
+    EXPECT_EQ(copy_file(session, c.source, {}, c.destination), c.result);
+    ASSERT_FALSE(fixture.ui().calls.empty());
+    std::vector<std::string> after(fixture.ui().calls.begin() + 1, fixture.ui().calls.end());
+    EXPECT_EQ(after, c.calls);
+    EXPECT_EQ(names_in(product("")), c.files);
+  }
+}
+
+TEST_F(CopyingTest, LogFileGetsEveryProgressAndFailureLine) {
+  write_file(fixture.diskette("ok"), "ok\n");
+  write_file(fixture.target("install.log"), "earlier\n");
+  Session& session = start({"0"});
+  session.state.log_file = "c:/install.log";
+  EXPECT_TRUE(copy_file(session, "ok"));
+  EXPECT_FALSE(copy_file(session, "a:/none", {}, std::string("c:/prod/none")));
+  EXPECT_EQ(read_file(fixture.target("install.log")),
+            "earlier\n"
+            "Copying \"a:/ok\" to \"c:/prod/ok\".\n"
+            "Copying \"a:/none\" to \"c:/prod/none\".\n"
+            "FAILED to copy file \"a:/none\" to \"c:/prod/none\".\n");
+}
+
+// A disk that fills up: the copy runs in a child whose file size limit is
+// below the source's size, as a full disk stops the writes.
+TEST_F(CopyingTest, FullDiskLeavesTheDestinationAsItWas) {
+  const std::string source(200000, 's');
+  struct Case {
+    const char* name;
+    std::string sets;
+    std::string existing;
+    bool write_failure;
+  } cases[] = {
+      {"replacing", "a", "mine\n", true},
+      {"appending", "a+", "mine\n", true},
+      {"uncompressing", "a$", "mine\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(fixture.diskette("big"), c.sets == "a$" ? gzipped(source) : source);
+    set_mtime(fixture.diskette("big"), 1000000);
+    write_file(product("big"), c.existing);
+    set_mtime(product("big"), 10);
+    Session& session = start();
+    session.list.entries = {entry(1, c.sets, "big")};
+    std::string calls_file = fixture.target("calls");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit {65536, 65536};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      bool copied = copy_set(session, 'a');
+      std::string calls;
+      for (const auto& call : fixture.ui().calls) calls += call + "\n--\n";
+      write_file(calls_file, calls);
+      ::_exit(copied ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string calls = read_file(calls_file);
+    EXPECT_NE(calls.find("alert 0: ERROR\nWrite failure on \"c:/prod/big\":\n" + rt::host_error_text(EFBIG) +
+                         "\n** COPY FAILED **\n--\n"),
+              std::string::npos)
+        << calls;
+    std::string report = c.sets == "a$" ? "failure: FAILED to uncompress \"a:/big\".\n--\n"
+                                         : "failure: FAILED to copy file \"a:/big\" to \"c:/prod/big\".\n--\n";
+    EXPECT_EQ(calls.substr(calls.size() - std::min(calls.size(), report.size())), report);
+    EXPECT_EQ(read_file(product("big")), c.existing);
+    EXPECT_EQ(names_in(product("")), std::set<std::string>{"big"});
   }
 }
 

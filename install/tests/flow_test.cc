@@ -164,15 +164,16 @@ TEST_F(FlowTest, ScriptErrorStopsBeforeTheRecords) {
 }
 
 TEST_F(FlowTest, DisketteThatDisappears) {
-  // The script's own program takes the diskette away: the copy after it
-  // fails in the message window, the records are still written whole, and
-  // the display step stops with its box.
+  // The script's own program spoils the diskette (a missing file would
+  // only bring the volume question back until the diskette returns): the
+  // copy after it fails in the message window, the records are still
+  // written whole, and the display step stops with its box.
   diskette("product:P\nnfloppy:1\nmajor:1\nminor:2\nscript:install.scr\ndisplay:readme.txt\n",
            "append etc/log\nx\nend append\nsystem\na:/vanish\nend system\ncopy bin/tool\n");
   test_support::write_file(fixture.diskette("readme.txt"), "");
   test_support::write_file(fixture.diskette("bin/tool"), "");
-  program("vanish", "rm -rf \"$DRIVE_A\"\n");
-  EXPECT_EQ(run({"1", "c:"}), 1);
+  program("vanish", "cd \"$DRIVE_A\" && rm -rf readme.txt bin && mkdir -p bin/tool\n");
+  EXPECT_EQ(run({"1", "c:", "0"}), 1);  // NO to retrying the unreadable file
   EXPECT_TRUE(fixture.ui().saw("failure: FAILED to copy file \"a:/bin/tool\" to \"c:/bin/tool\"."));
   EXPECT_EQ(calls()[calls().size() - 2], "alert 0: ERROR\nCannot find file \"a:/readme.txt\".");
   std::string records = test_support::read_file(fixture.target("etc/product.cfg"));

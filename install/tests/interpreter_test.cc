@@ -150,21 +150,24 @@ TEST_F(ScriptTest, SetStatementsNeedAList) {
                 "copyable a x V\nadd something else\nreplace a x b\n"),
             kRanToTheEnd);
   EXPECT_TRUE(fixture.session().list_loaded);
-  EXPECT_EQ(calls(), std::vector<std::string>{"alert 2: Opening list \"a:/files.lst\"..."});
+  EXPECT_EQ(calls(), (std::vector<std::string>{"alert 2: Opening list \"a:/files.lst\"...", "clear window"}));
 }
 
 TEST_F(ScriptTest, CopyOfOneFile) {
   test_support::write_file(fixture.diskette("bin/tool"), "tool bytes");
+  fs::create_directories(fixture.diskette("src/unreadable"));
   test_support::write_file(fixture.diskette("etc/conf"), "new conf");
   test_support::write_file(fixture.target("prod/etc/conf"), "user's conf");
-  EXPECT_EQ(run("copy bin/tool\ncopy src/missing=lib/missing\ncopy etc/conf\n"), kRanToTheEnd);
+  EXPECT_EQ(run("copy bin/tool\ncopy src/unreadable=lib/x\ncopy etc/conf\n", {"0", "0"}), kRanToTheEnd);
   EXPECT_EQ(test_support::read_file(fixture.target("prod/bin/tool")), "tool bytes");
   EXPECT_EQ(test_support::read_file(fixture.target("prod/etc/conf")), "user's conf");
   EXPECT_EQ(calls(), (std::vector<std::string>{
                          "message: Copying \"a:/bin/tool\" to \"c:/prod/bin/tool\".",
-                         "message: Copying \"a:/src/missing\" to \"c:/prod/lib/missing\".",
-                         "failure: FAILED to copy file \"a:/src/missing\" to \"c:/prod/lib/missing\".",
+                         "message: Copying \"a:/src/unreadable\" to \"c:/prod/lib/x\".",
+                         "yesno 1: ERROR\nRead failure on \"a:/src/unreadable\":\naccess denied\nDo you want to retry?",
+                         "failure: FAILED to copy file \"a:/src/unreadable\" to \"c:/prod/lib/x\".",
                          "message: Copying \"a:/etc/conf\" to \"c:/prod/etc/conf\".",
+                         "yesno 0: \"c:/prod/etc/conf\" already exists.\nDo you want to overwrite it?",
                          "failure: File \"c:/prod/etc/conf\" was *not* overwritten.",
                      }));
 }

@@ -86,10 +86,12 @@ class SelectionForm {
   // Item lines on the page that show an item.
   int rows_used() const { return std::min(rows_, count_ - top_item_); }
 
-  void add(FieldKind kind, int row, int column, int hotkey, const std::string& text) {
+  // Links a field and gives it; a field that cannot be made fails the form
+  // as when memory runs out.
+  Field& add(FieldKind kind, int row, int column, int hotkey, const std::string& text) {
     std::unique_ptr<Field> field = make_field(kind, row, column, hotkey, text);
     if (!field) throw std::bad_alloc();
-    ring_.link(std::move(field));
+    return ring_.at(ring_.link(std::move(field)));
   }
 
   void build() {
@@ -108,8 +110,8 @@ class SelectionForm {
     if (!layout_.title.empty()) add(FieldKind::emphasis, kTopRow, kTitleColumn, kNoHotKey, layout_.title);
     add(FieldKind::label, kTopRow, kChooseColumn, kNoHotKey, kChooseText);
     for (const ChoiceButton& button : kChoiceButtons) {
-      add(FieldKind::button, kTopRow, button.column, kNoHotKey, button.text);
-      bind_button(ring_.at(ring_.size() - 1), [this, &button](DriverContext& context) {
+      Field& field = add(FieldKind::button, kTopRow, button.column, kNoHotKey, button.text);
+      bind_button(field, [this, &button](DriverContext& context) {
         if (yesno(screen_, style_, button.question, kYes) == kYes) {
           model_.choose(button.choice);
           refresh();
@@ -117,19 +119,18 @@ class SelectionForm {
         return context.current;
       });
     }
-    add(FieldKind::button, kTopRow, kContinueColumn, kContinueHotKey, kContinueText);
-    bind_button(ring_.at(ring_.size() - 1), [this](DriverContext&) {
+    Field& continue_button = add(FieldKind::button, kTopRow, kContinueColumn, kContinueHotKey, kContinueText);
+    bind_button(continue_button, [this](DriverContext&) {
       done_ = true;
       return kNoField;
     });
     add(FieldKind::label, kPressRow, kChooseColumn, kNoHotKey, kPressText);
     add(FieldKind::label, kHeadingRow, kLineColumn, kNoHotKey, fitted(layout_.heading, kLineWidth));
     first_line_ = ring_.size();
-    for (int row = 0; row < rows_; ++row) {
-      add(FieldKind::check_box, kFirstLineRow + row, kLineColumn, kNoHotKey, fitted("", kLineWidth));
-      bind_line_keys(ring_.at(ring_.size() - 1));
-    }
-    space_field_ = ring_.link(make_field(FieldKind::label, space_row, kCentred, kNoHotKey, " "));
+    for (int row = 0; row < rows_; ++row)
+      bind_line_keys(add(FieldKind::check_box, kFirstLineRow + row, kLineColumn, kNoHotKey, fitted("", kLineWidth)));
+    space_field_ = ring_.size();
+    add(FieldKind::label, space_row, kCentred, kNoHotKey, " ");
   }
 
   // A line feed counts as Enter in these forms.

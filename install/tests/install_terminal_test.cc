@@ -75,6 +75,10 @@ TEST_F(InstallTerminal, OneDisketteProductThenTheSameReleaseAgain) {
     session->send_keys({"y"});
     expect(*session, "Documentation");
     session->send_keys({"Space", "o"});
+    expect(*session, "Select Files");
+    session->send_keys({"c"});
+    expect(*session, "An extra option");
+    session->send_keys({"c"});
     expect(*session, "Press ENTER to continue.");
     session->send_keys({"Enter"});
     expect(*session, "Installation completed successfully.");

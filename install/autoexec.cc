@@ -44,7 +44,8 @@ bool lacks_final_line_feed(int fd) {
   struct stat info {};
   if (rt::stat_fd(fd, info) != 0 || info.st_size == 0) return true;
   char last = 0;
-  if (rt::seek_fd(fd, info.st_size - 1, SEEK_SET) < 0 || rt::read_fd(fd, &last, 1) != 1) return true;
+  if (rt::seek_fd(fd, info.st_size - 1, SEEK_SET) < 0 || rt::read_fd(fd, &last, 1) != 1)
+    return true;
   return last != '\n';
 }
 
@@ -164,7 +165,9 @@ void append_autoexec(Session& session, const std::string& line) {
   if (session.autoexec_fd < 0) session.autoexec_fd = open_autoexec(session);
   if (session.autoexec_fd < 0) return;
   if (!append_bytes(session.autoexec_fd, line + "\n"))
-    session.ui.alert(unable_to_write(session.state.boot + "\\" + std::string(kAutoexecFile), errno, kNotUpdated), 0);
+    session.ui.alert(
+        unable_to_write(session.state.boot + "\\" + std::string(kAutoexecFile), errno, kNotUpdated),
+        0);
 }
 
 void close_autoexec(Session& session) {
@@ -180,8 +183,8 @@ void offer_env_lines(Session& session) {
   if (state.root_chosen && !config.is_set(Key::nosetrootdir)) {
     std::string line = "set ROOTDIR=" + state.root;
     offer_line(session,
-               "You should have a line setting the environment\nvariable ROOTDIR (such as \"" + line +
-                   "\")\nin your " + autoexec +
+               "You should have a line setting the environment\nvariable ROOTDIR (such as \"" +
+                   line + "\")\nin your " + autoexec +
                    " file.\n\nIf you do not have such a line, you will have\ntrouble invoking this "
                    "package if you are on any\nother drive.  Would you like this line added?\n",
                line);
@@ -192,7 +195,8 @@ void offer_env_lines(Session& session) {
     offer_line(session,
                "This package uses the environment variable TMPDIR to\ndetermine where temporary "
                "files should be located.\n\nYou should have a line (such as \"" +
-                   line + "\")\nin your " + autoexec + " file.\n\nWould you like this line added?\n",
+                   line + "\")\nin your " + autoexec +
+                   " file.\n\nWould you like this line added?\n",
                line);
   }
   state.temp_chosen = false;

@@ -53,11 +53,12 @@ bool directory_ready(Session& session, const std::string& destination) {
   if (cut == std::string::npos || cut == 0) return true;
   std::string directory = destination.substr(0, cut);
   if (is_directory(directory)) return true;
-  if (session.ui.yesno("Since you have chosen to install this package\nin a non-standard location, a "
-                       "file must be created\nin the default location to point to it.\n\"" +
-                           directory +
-                           "\" does not exist or is not a directory.\nDo you want to try to create it?",
-                       1) != 1) {
+  if (session.ui.yesno(
+          "Since you have chosen to install this package\nin a non-standard location, a "
+          "file must be created\nin the default location to point to it.\n\"" +
+              directory +
+              "\" does not exist or is not a directory.\nDo you want to try to create it?",
+          1) != 1) {
     session.ui.alert("WARNING\n\"" + destination +
                          "\"\nHas not been created or customized.\nSee the documentation for more "
                          "information.",
@@ -85,8 +86,8 @@ bool may_overwrite(Session& session, const std::string& destination) {
   struct stat info {};
   if (rt::stat_file(destination, info) != 0) return true;
   const char* read_only = (info.st_mode & S_IWUSR) ? "" : " and is read-only.";
-  return session.ui.yesno("File \"" + destination + "\" already exists" + read_only + "\nOverwrite?",
-                          1) == 1;
+  return session.ui.yesno(
+             "File \"" + destination + "\" already exists" + read_only + "\nOverwrite?", 1) == 1;
 }
 
 // The source's text, asking to retry while it cannot be read; giving up
@@ -119,7 +120,8 @@ std::string expand_lines(Session& session, std::string_view text) {
 bool write_output(int fd, const std::string& content, const std::string& replaced) {
   struct stat info {};
   if (rt::stat_file(replaced, info) == 0) rt::copy_permission_bits(fd, info);
-  bool written = rt::write_fd(fd, content.data(), content.size()) == static_cast<long>(content.size());
+  bool written =
+      rt::write_fd(fd, content.data(), content.size()) == static_cast<long>(content.size());
   int error = errno;
   bool closed = rt::close_fd(fd) == 0;
   if (!written) errno = error;

@@ -43,12 +43,12 @@ void offer_glob(Session& session) {
     return;
   }
   std::string line = "set GLOB=" + session.state.root + session.state.separator + glob;
-  if (session.ui.yesno("You must add to your " + autoexec +
-                           " file a line\nto change the environment variable GLOB so that\nit points "
-                           "at the \"glob\" command. For example,\n" +
-                           line + "\nWould you like to have this line appended to\nyour " +
-                           autoexec + " file?",
-                       1) == 1)
+  if (session.ui.yesno(
+          "You must add to your " + autoexec +
+              " file a line\nto change the environment variable GLOB so that\nit points "
+              "at the \"glob\" command. For example,\n" +
+              line + "\nWould you like to have this line appended to\nyour " + autoexec + " file?",
+          1) == 1)
     append_autoexec(session, line);
 }
 

@@ -5,8 +5,8 @@
 namespace install {
 
 std::string unable_to_write(std::string_view path, int error, std::string_view last) {
-  return "ERROR\nUnable to write file \"" + std::string(path) + "\":\n" + rt::host_error_text(error) +
-         "\n" + std::string(last);
+  return "ERROR\nUnable to write file \"" + std::string(path) + "\":\n" +
+         rt::host_error_text(error) + "\n" + std::string(last);
 }
 
 }  // namespace install

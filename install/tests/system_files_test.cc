@@ -126,7 +126,8 @@ TEST_F(SystemFilesTest, AutoexecThatCannotBeOpenedCreatedOrWritten) {
        {"1"},
        {"yesno 1: ERROR\nUnable to open file \"c:\\autoexec.bat\":\naccess denied\nWould you like "
         "it created?",
-        "alert 0: ERROR\nUnable to create file \"c:\\autoexec.bat\":\nalready exists\n**\"AUTOEXEC.BAT\" "
+        "alert 0: ERROR\nUnable to create file \"c:\\autoexec.bat\":\nalready "
+        "exists\n**\"AUTOEXEC.BAT\" "
         "FILE NOT UPDATED**"}},
       {"a full disk",
        [this] { fs::create_symlink("/dev/full", fixture.target("autoexec.bat")); },
@@ -174,10 +175,20 @@ TEST_F(SystemFilesTest, RootdirAndTmpdirLines) {
     std::vector<std::string> calls;
     std::string autoexec;
   } cases[] = {
-      {"both accepted", true, true, "settmpdir:\n", {"1", "1"}, {kRootdirBox, kTmpdirBox},
+      {"both accepted",
+       true,
+       true,
+       "settmpdir:\n",
+       {"1", "1"},
+       {kRootdirBox, kTmpdirBox},
        "\nset ROOTDIR=c:/prod\nset TMPDIR=c:/prod/tmp\n"},
       {"both refused", true, true, "settmpdir:\n", {"0", "0"}, {kRootdirBox, kTmpdirBox}, "\n"},
-      {"nosetrootdir", true, true, "nosetrootdir:\nsettmpdir:\n", {"1"}, {kTmpdirBox},
+      {"nosetrootdir",
+       true,
+       true,
+       "nosetrootdir:\nsettmpdir:\n",
+       {"1"},
+       {kTmpdirBox},
        "\nset TMPDIR=c:/prod/tmp\n"},
       {"no settmpdir", true, true, "", {"1"}, {kRootdirBox}, "\nset ROOTDIR=c:/prod\n"},
       {"nothing chosen in this run", false, false, "settmpdir:\n", {}, {}, "\n"},
@@ -205,7 +216,8 @@ TEST_F(SystemFilesTest, PathLineHoldsTheMissingDirectories) {
     char separator;
     std::optional<std::string> line;  // none: no box
   } cases[] = {
-      {"one missing", "C:\\DOS;C:\\BIN", "c:/bin;c:/tools", '\\', "SET PATH=c:\\tools;C:\\DOS;C:\\BIN"},
+      {"one missing", "C:\\DOS;C:\\BIN", "c:/bin;c:/tools", '\\',
+       "SET PATH=c:\\tools;C:\\DOS;C:\\BIN"},
       {"none missing", "C:\\DOS;C:\\BIN", "c:/bin;C:/dos", '\\', std::nullopt},
       {"no PATH", std::nullopt, "c:/bin;c:/tools", '\\', "SET PATH=c:\\bin;c:\\tools"},
       {"switch character -", std::nullopt, "c:/bin;c:/tools", '/', "SET PATH=c:/bin;c:/tools"},
@@ -233,12 +245,13 @@ TEST_F(SystemFilesTest, PathBoxShowsTheExpandedListAndCutsLongLines) {
   session.state.separator = '\\';
   offer_env_lines(session);
   close_autoexec(session);
-  EXPECT_EQ(calls(), std::vector<std::string>{
-                         "yesno 1: The executables for this package are located under\nc:/bin;c:/tools\n"
-                         "The following should be added to your search path.\nc:\\tools;\nThe search "
-                         "path is defined by the environment variable PATH.  Would\nyou like the "
-                         "following line added to your AUTOEXEC.BAT to set your PATH?\nSET "
-                         "PATH=c:\\tools;C:\\DOS;C:\\BIN"});
+  EXPECT_EQ(calls(),
+            std::vector<std::string>{
+                "yesno 1: The executables for this package are located under\nc:/bin;c:/tools\n"
+                "The following should be added to your search path.\nc:\\tools;\nThe search "
+                "path is defined by the environment variable PATH.  Would\nyou like the "
+                "following line added to your AUTOEXEC.BAT to set your PATH?\nSET "
+                "PATH=c:\\tools;C:\\DOS;C:\\BIN"});
 
   // The box shows 76 characters of the list and of the line; the file gets all.
   std::string long_directory = "c:/" + std::string(100, 'd');
@@ -247,7 +260,8 @@ TEST_F(SystemFilesTest, PathBoxShowsTheExpandedListAndCutsLongLines) {
   offer_env_lines(wide);
   close_autoexec(wide);
   const std::string& box = calls().at(0);
-  EXPECT_NE(box.find("search path.\n" + long_directory.substr(0, 76) + "\nThe search"), std::string::npos);
+  EXPECT_NE(box.find("search path.\n" + long_directory.substr(0, 76) + "\nThe search"),
+            std::string::npos);
   EXPECT_EQ(box.substr(box.rfind('\n') + 1), ("SET PATH=" + long_directory).substr(0, 76));
   EXPECT_EQ(autoexec(), "\nSET PATH=c:\\tools;C:\\DOS;C:\\BIN\nSET PATH=" + long_directory + "\n");
 }
@@ -314,14 +328,16 @@ TEST_F(SystemFilesTest, GlobLineOnNoAndTheQuestionOnlyOnce) {
     offer_glob(session);
     offer_glob(session);  // a later package: no second question
     close_autoexec(session);
-    std::string line = c.separator == '/' ? "set GLOB=c:/prod/bin/glob" : "set GLOB=c:/prod\\bin/glob";
-    EXPECT_EQ(calls(), (std::vector<std::string>{
-                           kGlobBox,
-                           "yesno 1: You must add to your AUTOEXEC.BAT file a line\nto change the "
-                           "environment variable GLOB so that\nit points at the \"glob\" command. For "
-                           "example,\n" +
-                               line +
-                               "\nWould you like to have this line appended to\nyour AUTOEXEC.BAT file?"}));
+    std::string line =
+        c.separator == '/' ? "set GLOB=c:/prod/bin/glob" : "set GLOB=c:/prod\\bin/glob";
+    EXPECT_EQ(
+        calls(),
+        (std::vector<std::string>{
+            kGlobBox,
+            "yesno 1: You must add to your AUTOEXEC.BAT file a line\nto change the "
+            "environment variable GLOB so that\nit points at the \"glob\" command. For "
+            "example,\n" +
+                line + "\nWould you like to have this line appended to\nyour AUTOEXEC.BAT file?"}));
     EXPECT_EQ(autoexec(), c.autoexec);
     EXPECT_FALSE(fs::exists(fixture.target("prod/etc/glob")));
   }
@@ -388,7 +404,8 @@ TEST_F(CustomFileTest, SameFileIsRewrittenThroughTmpInTheCurrentDirectory) {
   test_support::write_file(fixture.target("victim"), "keep\n");
   fs::create_symlink(fixture.target("victim"), fixture.target("prod/$$tmp$$"));
   Session& session = start({});
-  EXPECT_EQ(run([&] { copy_custom_file(session, "$r/etc/rc\tc:\\prod\\etc\\rc", false); }), kReturned);
+  EXPECT_EQ(run([&] { copy_custom_file(session, "$r/etc/rc\tc:\\prod\\etc\\rc", false); }),
+            kReturned);
   EXPECT_EQ(test_support::read_file(rc), "home=c:/prod\n");
   EXPECT_EQ(calls(), std::vector<std::string>{kCopying});  // no overwrite question
   EXPECT_FALSE(fs::exists(fs::symlink_status(fixture.target("prod/$$tmp$$"))));
@@ -432,8 +449,9 @@ TEST_F(CustomFileTest, MissingDirectoryOfTheDestination) {
   Session& refused = start({"0"});
   EXPECT_EQ(run([&] { copy_custom_file(refused, value(), false); }), kReturned);
   EXPECT_EQ(calls(), (std::vector<std::string>{
-                         box, "alert 0: WARNING\n\"c:/prod/etc/rc\"\nHas not been created or "
-                              "customized.\nSee the documentation for more information."}));
+                         box,
+                         "alert 0: WARNING\n\"c:/prod/etc/rc\"\nHas not been created or "
+                         "customized.\nSee the documentation for more information."}));
   EXPECT_FALSE(fs::exists(fixture.target("prod/etc")));
 
   Session& made = start({"1"});
@@ -456,10 +474,10 @@ TEST_F(CustomFileTest, UnreadableSourceIsRetriedThenEndsTheInstaller) {
   const std::string retry =
       "yesno 1: ERROR\nUnable to open file \"a:/missing\":\nno such file or directory\nDo you want "
       "to retry?";
-  EXPECT_EQ(calls(), (std::vector<std::string>{
-                         "yesno 1: File \"c:/prod/etc/rc\" already exists\nOverwrite?", kCopying,
-                         retry, retry, "alert 0: File \"a:/missing\":\nCan't read file to customize",
-                         "shutdown"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{
+                "yesno 1: File \"c:/prod/etc/rc\" already exists\nOverwrite?", kCopying, retry,
+                retry, "alert 0: File \"a:/missing\":\nCan't read file to customize", "shutdown"}));
   EXPECT_EQ(test_support::read_file(rc), "old\n");
   EXPECT_FALSE(fs::exists(fixture.target("prod/etc/$$tmp$$")));
 }
@@ -471,8 +489,9 @@ TEST_F(CustomFileTest, FailuresBeforeTheRenameLeaveTheFileWhole) {
   test_support::write_file(fixture.target("prod/$$tmp$$/inside"), "");
   Session& undeletable = start({});
   EXPECT_EQ(run([&] { copy_custom_file(undeletable, same, false); }), kReturned);
-  EXPECT_EQ(calls().back(),
-            "alert 0: ERROR\nDeleting file \"$$tmp$$\":\naccess denied\n**CUSTOMIZING RC FILE FAILED**");
+  EXPECT_EQ(
+      calls().back(),
+      "alert 0: ERROR\nDeleting file \"$$tmp$$\":\naccess denied\n**CUSTOMIZING RC FILE FAILED**");
   EXPECT_EQ(test_support::read_file(rc), "old\n");
 
   // The current directory is gone: "$$tmp$$" cannot be created.
@@ -504,9 +523,10 @@ TEST_F(CustomFileTest, FailuresBeforeTheRenameLeaveTheFileWhole) {
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(status, kReturned);
-  EXPECT_EQ(calls().back(),
-            "alert 0: ERROR\nUnable to write file \"$$tmp$$\":\nFile too large\n**CUSTOMIZING RC FILE "
-            "FAILED**");
+  EXPECT_EQ(
+      calls().back(),
+      "alert 0: ERROR\nUnable to write file \"$$tmp$$\":\nFile too large\n**CUSTOMIZING RC FILE "
+      "FAILED**");
   EXPECT_EQ(test_support::read_file(rc), std::string(64, 'x') + "\n");
   EXPECT_FALSE(fs::exists(fixture.target("prod/$$tmp$$")));
 }

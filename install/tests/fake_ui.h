@@ -2,6 +2,7 @@
 // A screen for tests: records every call as a line of text and answers
 // boxes from a list given beforehand.
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class FakeUi : public Ui {
   // window calls.
   std::vector<std::string> calls;
   std::vector<TitleLabel> title;
+  // Runs with the text of each yes/no box before its answer is taken, as
+  // a user would change something while the box waits.
+  std::function<void(const std::string&)> on_yesno;
 
   bool answers_left() const { return !answers_.empty(); }
   // The calls whose line starts with the prefix.

@@ -74,9 +74,11 @@ Output choose_output(const std::string& source, const std::string& destination) 
   std::optional<std::string> real_destination = rt::canonical_name(destination);
   if (real_source && real_destination && *real_source == *real_destination)
     return {std::string(kTempName), source, true};
-  // An existing destination is replaced where it really lives, so that a
-  // link to it stays a link.
-  std::string final = real_destination ? *real_destination : destination;
+  // A destination that is a link is replaced where the link points, so
+  // that it stays a link; other names keep the form the messages show.
+  struct stat info {};
+  bool is_link = rt::lstat_file(destination, info) == 0 && S_ISLNK(info.st_mode);
+  std::string final = is_link && real_destination ? *real_destination : destination;
   return {directory_prefix(final) + std::string(kTempName), final, false};
 }
 

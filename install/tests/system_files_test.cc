@@ -537,22 +537,35 @@ TEST_F(CustomFileTest, FailedRename) {
   // rename fails.
   struct Case {
     const char* name;
-    std::string value;
-    std::string temp;
+    std::string destination;
+    std::vector<std::string> answers;  // the overwrite question, the retry
     int status;
     std::string last_box;
   } cases[] = {
-      {"in place", "c:/prod/etc/rc\tc:/prod/etc/rc", "prod/$$tmp$$", 1,
+      {"in place",
+       "c:/prod/etc/rc",
+       {"1"},
+       1,
        "alert 0: ERROR\nRename \"$$tmp$$\" to \"c:/prod/etc/rc\" failed:\nno such file or "
        "directory\n"},
-      {"to another file", "c:/prod/etc/rc\tc:/prod/rc.new", "prod/$$tmp$$", kReturned,
+      {"to a new file",
+       "c:/prod/rc.new",
+       {"1"},
+       kReturned,
        "alert 0: ERROR\nRename \"c:/prod/$$tmp$$\" to \"c:/prod/rc.new\" failed:\nno such file or "
+       "directory\n**CUSTOMIZING RC FILE FAILED**"},
+      {"over a file",
+       "c:/prod/old.rc",
+       {"1", "1"},
+       kReturned,
+       "alert 0: ERROR\nRename \"c:/prod/$$tmp$$\" to \"c:/prod/old.rc\" failed:\nno such file or "
        "directory\n**CUSTOMIZING RC FILE FAILED**"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::write_file(rc, "old\n");
-    HookedUi ui({"1"});
+    test_support::write_file(fixture.target("prod/old.rc"), "kept\n");
+    HookedUi ui(c.answers);
     Session session(ui);
     session.state.root = session.state.home = "c:/prod";
     session.config.read_text("product:P\nnfloppy:1\n");
@@ -560,13 +573,15 @@ TEST_F(CustomFileTest, FailedRename) {
       if (text == "Copying customized file...") fs::rename(rc, fixture.target("away"));
       if (text.rfind("ERROR\nUnable to open file", 0) == 0) {
         fs::rename(fixture.target("away"), rc);
-        fs::remove(fixture.target(c.temp));
+        fs::remove(fixture.target("prod/$$tmp$$"));
       }
     };
-    EXPECT_EQ(run([&] { copy_custom_file(session, c.value, false); }), c.status);
+    std::string value = "c:/prod/etc/rc\t" + c.destination;
+    EXPECT_EQ(run([&] { copy_custom_file(session, value, false); }), c.status);
     std::size_t last = ui.calls.size() - (c.status == 1 ? 2 : 1);
     EXPECT_EQ(ui.calls.at(last), c.last_box);
     EXPECT_EQ(test_support::read_file(rc), "old\n");
+    EXPECT_EQ(test_support::read_file(fixture.target("prod/old.rc")), "kept\n");
     EXPECT_FALSE(fs::exists(fixture.target("prod/rc.new")));
   }
 }

@@ -75,6 +75,10 @@ TEST_F(InstallTerminal, OneDisketteProductThenTheSameReleaseAgain) {
     session->send_keys({"y"});
     expect(*session, "Documentation");
     session->send_keys({"Space", "o"});
+    expect(*session, "Select Files");
+    session->send_keys({"c"});
+    expect(*session, "An extra option");
+    session->send_keys({"c"});
     // The boot file does not exist yet: the first accepted line creates it.
     expect(*session, "variable ROOTDIR (such as \"set ROOTDIR=c:/prod\")");
     session->send_keys({"y"});

@@ -1,14 +1,12 @@
 #include "install/system_files.h"
 
+#include "runtime/error_text.h"
+
 namespace install {
 
-void copy_custom_file(Session&, std::string_view, bool) {}
-void offer_env_lines(Session& session) {
-  // The offered lines are the last use of these flags in a package.
-  session.state.root_chosen = false;
-  session.state.temp_chosen = false;
+std::string unable_to_write(std::string_view path, int error, std::string_view last) {
+  return "ERROR\nUnable to write file \"" + std::string(path) + "\":\n" +
+         rt::host_error_text(error) + "\n" + std::string(last);
 }
-void offer_glob(Session&) {}
-void close_autoexec(Session&) {}
 
 }  // namespace install

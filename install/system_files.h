@@ -5,22 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "install/session.h"
+#include "install/autoexec.h"
+#include "install/custom_file.h"
+#include "install/glob_placement.h"
 
 namespace install {
 
-// `customize` (raw false: each line's template codes expanded) and
-// `configure1` to `configure3` (raw true: lines copied unchanged). The value
-// is a source path, a tab and a destination path.
-void copy_custom_file(Session& session, std::string_view value, bool raw);
-// The "set ROOTDIR=", "set TMPDIR=" and "SET PATH=" lines.
-void offer_env_lines(Session& session);
-// Makes sure the shared `glob` program can be found.
-void offer_glob(Session& session);
-
-// Appends one line to the boot drive's AUTOEXEC.BAT, which stays open for
-// the later lines of the run.
-void append_autoexec(Session& session, const std::string& line);
-void close_autoexec(Session& session);
+// "ERROR\nUnable to write file \"<path>\":\n<error text>\n<last>".
+std::string unable_to_write(std::string_view path, int error, std::string_view last);
 
 }  // namespace install

@@ -79,6 +79,13 @@ TEST_F(InstallTerminal, OneDisketteProductThenTheSameReleaseAgain) {
     session->send_keys({"c"});
     expect(*session, "An extra option");
     session->send_keys({"c"});
+    // The boot file does not exist yet: the first accepted line creates it.
+    expect(*session, "variable ROOTDIR (such as \"set ROOTDIR=c:/prod\")");
+    session->send_keys({"y"});
+    expect(*session, "Would you like it created?");
+    session->send_keys({"y"});
+    expect(*session, "to set your PATH?");
+    session->send_keys({"y"});
     expect(*session, "Press ENTER to continue.");
     session->send_keys({"Enter"});
     expect(*session, "Installation completed successfully.");
@@ -89,6 +96,11 @@ TEST_F(InstallTerminal, OneDisketteProductThenTheSameReleaseAgain) {
   EXPECT_EQ(test_support::read_file(c + "/prod/doc.txt"), "documentation\n");
   EXPECT_EQ(test_support::read_file(c + "/prod/tool.out"), "tool 1 \"one\" c:/prod\n");
   EXPECT_EQ(test_support::read_file(c + "/prod/bin/prog"), "the program\n");
+  // The script's addtopath gave the PATH line; the PATH after it is the terminal's.
+  std::string autoexec = test_support::read_file(c + "/autoexec.bat");
+  const std::string lines = "set ROOTDIR=c:/prod\nSET PATH=c:/prod/bin;";
+  EXPECT_EQ(autoexec.substr(0, lines.size()), lines) << autoexec;
+  EXPECT_EQ(autoexec.back(), '\n');
   EXPECT_TRUE(fs::is_directory(c + "/prod/tmp"));
   EXPECT_EQ(test_support::read_file(c + "/paged"), "a:/readme.txt\n");
   EXPECT_TRUE(fs::exists(c + "/configured"));

@@ -11,7 +11,6 @@
 #include "install/config.h"
 #include "install/directories.h"
 #include "install/messages.h"
-#include "install/system_files.h"
 #include "install/template_expand.h"
 #include "runtime/error_text.h"
 #include "runtime/file_system.h"

@@ -10,7 +10,6 @@
 #include "install/config_file.h"
 #include "install/directories.h"
 #include "install/messages.h"
-#include "install/system_files.h"
 #include "install/template_expand.h"
 #include "install/termination.h"
 #include "runtime/error_text.h"

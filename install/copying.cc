@@ -12,7 +12,7 @@
 #include "install/diskette_path.h"
 #include "install/file_list.h"
 #include "install/line_expansion.h"
-#include "install/list_file.h"
+#include "install/selection_forms.h"
 #include "install/messages.h"
 #include "install/open_destination.h"
 #include "install/termination.h"
@@ -217,13 +217,8 @@ bool copy_file(Session& session, std::string_view source, const CopyFlags& flags
 
 bool copy_set(Session& session, char set) {
   const std::string& root = session.state.root;
-  auto space = rt::disk_space(root);
-  if (!space) {
-    session.ui.alert(format("ERROR\nBad ROOTDIR \"%s\".", root.c_str()), 0);
-    terminate(session, 1);
-  }
+  long available = static_cast<long>(available_bytes(session));
   set = static_cast<char>(std::tolower(static_cast<unsigned char>(set)));
-  long available = static_cast<long>(space->free_bytes);
   long required = static_cast<long>(set_size(session.list, set));
   while (available < required) {
     std::string question = format(

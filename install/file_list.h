@@ -45,4 +45,17 @@ bool has_code(const ListEntry& entry, char code);
 // tried in that order; 0 for a plain file.
 char compression_mode(const ListEntry& entry);
 
+// `add set C to D`: every entry in set C and not in set D gets D in C's
+// place, in the same case, so that it keeps its default selection.
+void add_set(FileList& list, char from, char to);
+// `replace C NAME in D`: the first entry of set C whose path holds NAME takes
+// the place in set D of the first entry of set D whose path holds NAME.
+void replace_entry(FileList& list, char from, std::string_view name, char to);
+// Whether the first entry whose path contains the name is selected in set C.
+bool copyable(const FileList& list, char set, std::string_view name);
+
+// The name the file form shows for a path: after its last "/" (else its last
+// "=", else its last ";"), without a leading "!".
+std::string_view display_name(std::string_view path);
+
 }  // namespace install

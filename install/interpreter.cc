@@ -15,8 +15,10 @@
 #include "install/diskette_path.h"
 #include "install/directories.h"
 #include "install/expression.h"
+#include "install/file_list.h"
 #include "install/list_file.h"
 #include "install/messages.h"
+#include "install/selection_forms.h"
 #include "install/termination.h"
 #include "install/text_lines.h"
 #include "install/text_expand.h"
@@ -362,7 +364,7 @@ bool Interpreter::add(bool executing) {
   need_list();
   if (!std::isalnum(static_cast<unsigned char>(from)) || !std::isalnum(static_cast<unsigned char>(to)))
     fail(kInvalidStatement);
-  add_set(session_, from, to);
+  add_set(session_.list, from, to);
   return false;
 }
 
@@ -453,7 +455,7 @@ bool Interpreter::replace(bool executing) {
   char from = set_operand();
   std::string name = expanded_word();
   if (!syntax_word("in")) return false;
-  replace_entry(session_, from, name, set_operand());
+  replace_entry(session_.list, from, name, set_operand());
   return false;
 }
 
@@ -501,7 +503,7 @@ bool Interpreter::copyable_statement(bool executing) {
   char set = set_operand();
   std::string name = expanded_word();
   int variable = variable_operand(kMissingOperands);
-  session_.variables[variable] = copyable(session_, set, name) ? 1 : 0;
+  session_.variables[variable] = copyable(session_.list, set, name) ? 1 : 0;
   return false;
 }
 

@@ -20,9 +20,21 @@ std::string format(const char* pattern, ...) {
   return text;
 }
 
-std::string unable_to_open(std::string_view path, int error, std::string_view last) {
-  return "ERROR\nUnable to open file \"" + std::string(path) + "\":\n" +
+namespace {
+
+std::string unable_to(std::string_view what, std::string_view path, int error, std::string_view last) {
+  return "ERROR\nUnable to " + std::string(what) + " file \"" + std::string(path) + "\":\n" +
          rt::host_error_text(error) + "\n" + std::string(last);
+}
+
+}  // namespace
+
+std::string unable_to_open(std::string_view path, int error, std::string_view last) {
+  return unable_to("open", path, error, last);
+}
+
+std::string unable_to_write(std::string_view path, int error, std::string_view last) {
+  return unable_to("write", path, error, last);
 }
 
 }  // namespace install

@@ -17,5 +17,7 @@ std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)
 
 // "ERROR\nUnable to open file \"<path>\":\n<error text>\n<last>".
 std::string unable_to_open(std::string_view path, int error, std::string_view last);
+// "ERROR\nUnable to write file \"<path>\":\n<error text>\n<last>".
+std::string unable_to_write(std::string_view path, int error, std::string_view last);
 
 }  // namespace install

@@ -1,5 +1,6 @@
 #include "install/screen_ui.h"
 
+#include "install/screen/selection_form.h"
 
 namespace install {
 
@@ -32,9 +33,9 @@ int ScreenUi::form(const std::string& text, int preselected, const std::vector<s
   return screen::form(screen_, kBoxStyle, text, preselected, bound);
 }
 
-int ScreenUi::selection_form(const screen::SelectionLayout&, screen::SelectionModel&) {
+int ScreenUi::selection_form(const screen::SelectionLayout& layout, screen::SelectionModel& model) {
   interrupted();
-  return 0;
+  return screen::selection_form(screen_, kBoxStyle, layout, model);
 }
 
 void ScreenUi::show_title(const std::vector<TitleLabel>& labels) {

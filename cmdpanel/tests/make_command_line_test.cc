@@ -38,6 +38,10 @@ TEST(MakeCommandLine, BuildsProgramAndArgumentsInTheDialogsOrder) {
       {"large -k -n targets, COMMAND.COM", with({kLarge, kContinueIndependent, kDisplayOnly}, {kSmall, kTerminate, kExecute}, {{kTargets, "all clean"}}),
        false, BuildResult::ready, "%ROOTDIR%\\bin\\make", " -k  -n all clean "},
       {"large in shell mode", with({kLarge}, {kSmall}), true, BuildResult::ready, "$ROOTDIR/bin/make", " -S "},
+      // The example of cmdpanel(1): the words "$ROOTDIR/bin/make -k -n all clean".
+      {"large -k -n targets in shell mode",
+       with({kLarge, kContinueIndependent, kDisplayOnly}, {kSmall, kTerminate, kExecute}, {{kTargets, "all clean"}}),
+       true, BuildResult::ready, "$ROOTDIR/bin/make", " -k  -n all clean "},
       {"extended", with({kExtended}, {kSmall}), true, BuildResult::ready, "$ROOTDIR/bin32/make", " -S "},
       {"extended, COMMAND.COM", with({kExtended}, {kSmall}), false, BuildResult::ready, "%ROOTDIR%\\bin32\\make", " -S "},
       {"no model chosen", with({}, {kSmall}), true, BuildResult::stopped, "", ""},

@@ -38,7 +38,13 @@ std::vector<Documented> all_examples() {
     try {
       std::vector<Example> found = source.extension() == ".md" ? from_markdown(text, source.filename().string())
                                                                 : from_roff(text, source.filename().string());
-      for (Example& example : found) list.push_back({test_name(source, example.name), example, ""});
+      for (Example& example : found) {
+        // The installer's product is one diskette shown across three pages;
+        // DocumentedProduct installs it whole.
+        if (std::find(example.needs.begin(), example.needs.end(), "install-session") != example.needs.end())
+          continue;
+        list.push_back({test_name(source, example.name), example, ""});
+      }
     } catch (const std::runtime_error& error) {
       // A broken marker fails a test of its own instead of the whole program.
       list.push_back({test_name(source, "markers"), Example{}, error.what()});

@@ -57,11 +57,6 @@ std::optional<std::string> ProductRoot::missing(const std::vector<std::string>& 
       test_support::RunResult probe =
           test_support::run_program({(path() / "bin" / "make").string(), "-j", "2", "-r", "-f", "/dev/null"});
       if (probe.status == 2) return "make -j is not built yet";
-    } else if (need == "install-session") {
-      // The installer works only at its screens: these examples need a person
-      // (or a terminal driver) to answer its boxes.
-      if (!has_program("install")) return "install is not built yet";
-      return "the installer's examples need its screens answered; no terminal driver runs them yet";
     } else if (need == "install" || need == "cmdpanel") {
       if (!has_program(need)) return need + " is not built yet";
     } else if (!test_support::have_tool(need)) {

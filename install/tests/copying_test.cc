@@ -350,29 +350,47 @@ TEST_F(CopyingTest, MissingDisketteFileAsksForTheVolumeUntilItIsThere) {
   EXPECT_EQ(read_file(product("bin/ls.exe")), "ls\n");
 }
 
-TEST_F(CopyingTest, TooLittleSpaceAsksToSelectFilesAndNoEndsTheInstaller) {
-  write_file(fixture.diskette("f"), "f\n");
-  Session& session = start({"1", "0"});
+TEST_F(CopyingTest, TooLittleSpaceAsksToSelectFiles) {
   const std::int64_t huge = std::int64_t{1} << 60;
-  session.list.entries = {entry(1, "a", "f", huge)};
-  EXPECT_EQ(run([&] { return copy_set(session, 'A'); }), 101);
-  auto questions = fixture.ui().calls_starting("yesno");
-  ASSERT_EQ(questions.size(), 2u);  // YES showed the file form and asked again
-  const std::string start_text = "yesno 1: You currently have ~!";
   const std::string rest =
       "~! bytes available on \"c:/prod\".\nThat is not enough to install the files from set ~!'a'~!, which "
-      "requires\n~!1152921504606846976~! bytes.  Do you want to select individual files from set ~!'a'~!\nto "
+      "requires\n~!1152921504606846986~! bytes.  Do you want to select individual files from set ~!'a'~!\nto "
       "install?";
-  for (const auto& question : questions) {
-    EXPECT_EQ(question.substr(0, start_text.size()), start_text);
-    ASSERT_GE(question.size(), rest.size());
-    EXPECT_EQ(question.substr(question.size() - rest.size()), rest);
+  const std::string start_text = "yesno 1: You currently have ~!";
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;
+    int result;
+    std::size_t questions;
+    bool copied;
+  } cases[] = {
+      // YES shows the file form; the huge file taken out, the rest is copied.
+      {"yes, then a smaller selection", {"1", "select:0"}, 1, 1, true},
+      // The form left as it was: the question comes back; NO ends it all.
+      {"yes, no change, then no", {"1", "select:", "0"}, 101, 2, false},
+      {"no", {"0"}, 101, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(fixture.diskette("small"), "small\n");
+    fs::remove(product("small"));
+    Session& session = start(c.answers);
+    session.list.entries = {entry(1, "a", "huge", huge), entry(1, "a", "small", 10)};
+    EXPECT_EQ(run([&] { return copy_set(session, 'A'); }), c.result);
+    EXPECT_FALSE(fixture.ui().answers_left());
+    auto questions = fixture.ui().calls_starting("yesno");
+    ASSERT_EQ(questions.size(), c.questions);
+    for (const auto& question : questions) {
+      EXPECT_EQ(question.substr(0, start_text.size()), start_text);
+      ASSERT_GE(question.size(), rest.size());
+      EXPECT_EQ(question.substr(question.size() - rest.size()), rest);
+    }
+    EXPECT_EQ(fixture.ui().saw("alert 0: Installation terminated.\nPlease make ~!1152921504606846986~! bytes "
+                               "available on\n\"c:/prod\" before restarting \"install\".\n"),
+              c.result == 101);
+    EXPECT_EQ(fs::exists(product("small")), c.copied);
+    EXPECT_FALSE(fs::exists(product("huge")));
   }
-  EXPECT_TRUE(fixture.ui().saw(
-      "alert 0: Installation terminated.\nPlease make ~!1152921504606846976~! bytes available on\n\"c:/prod\" "
-      "before restarting \"install\".\n"));
-  EXPECT_TRUE(fixture.ui().calls_starting("message").empty());
-  EXPECT_FALSE(fs::exists(product("f")));
 }
 
 TEST_F(CopyingTest, UnknownRootDriveEndsTheInstaller) {

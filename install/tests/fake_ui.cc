@@ -38,6 +38,7 @@ int FakeUi::alert(const std::string& text, int seconds) {
 }
 
 int FakeUi::yesno(const std::string& text, int preselected) {
+  if (on_yesno) on_yesno(text);
   return std::stoi(next_answer("yesno " + std::to_string(preselected) + ": " + text));
 }
 

@@ -34,6 +34,9 @@ class FakeUi : public Ui {
   // Called with the text of each message box after it is recorded, in
   // place of the key a person would press (a test may change files here).
   std::function<void(const std::string&)> on_alert;
+  // Runs with the text of each yes/no box before its answer is taken, as
+  // a user would change something while the box waits.
+  std::function<void(const std::string&)> on_yesno;
 
   bool answers_left() const { return !answers_.empty(); }
   // The calls whose line starts with the prefix.

@@ -56,6 +56,7 @@ TEST_F(FlowTest, OneDisketteProductFromStartToEnd) {
                     "c:/prod/", "1",      // the root, created
                     "", "1",              // the default temporary directory, created
                     "1",                  // extras
+                    "0",                  // no ROOTDIR line
                     "0"});                // no related packages
   EXPECT_EQ(status, 0);
   const std::vector<std::string> expected = {
@@ -68,6 +69,10 @@ TEST_F(FlowTest, OneDisketteProductFromStartToEnd) {
       "yesno 1: c:/prod/tmp\nThis directory does not exist.\nDo you want to create it?",
       "alert 1: Installing c:/prod\n",
       "yesno 0: Want extras?\n",
+      "yesno 1: You should have a line setting the environment\nvariable ROOTDIR (such as \"set "
+      "ROOTDIR=c:/prod\")\nin your AUTOEXEC.BAT file.\n\nIf you do not have such a line, you will "
+      "have\ntrouble invoking this package if you are on any\nother drive.  Would you like this "
+      "line added?\n",
       "suspend",
       "resume",
       "yesno 0: Do you want to install any other related\nsoftware packages at this time?",
@@ -101,7 +106,8 @@ TEST_F(FlowTest, SecondRunFindsTheSameReleaseAndRelatedPackagesKeepTheRoot) {
   fs::create_directories(fixture.target("prod/etc"));
   diskette("product:P\nnfloppy:2\nmajor:1\nminor:0\nscript:install.scr\nrelated:\n",
            "alert\nhi\nend alert\n");
-  ASSERT_EQ(run({"1", "c:/prod", "1", "1", "1", "0"}), 0);
+  // The ROOTDIR line is offered for the first package only.
+  ASSERT_EQ(run({"1", "c:/prod", "0", "1", "1", "1", "0"}), 0);
   EXPECT_TRUE(saw_prefix("yesno 1: This distribution set contains\n~!~cP.~!\nYou should have 2 diskettes"));
   // The second package: no root question, the record of the first is found.
   EXPECT_EQ(fixture.ui().calls_starting("question").size(), 1u);
@@ -173,7 +179,7 @@ TEST_F(FlowTest, DisketteThatDisappears) {
   test_support::write_file(fixture.diskette("readme.txt"), "");
   test_support::write_file(fixture.diskette("bin/tool"), "");
   program("vanish", "cd \"$DRIVE_A\" && rm -rf readme.txt bin && mkdir -p bin/tool\n");
-  EXPECT_EQ(run({"1", "c:", "0"}), 1);  // NO to retrying the unreadable file
+  EXPECT_EQ(run({"1", "c:", "0", "0"}), 1);  // the first NO: no retry of the unreadable file
   EXPECT_TRUE(fixture.ui().saw("failure: FAILED to copy file \"a:/bin/tool\" to \"c:/bin/tool\"."));
   EXPECT_EQ(calls()[calls().size() - 2], "alert 0: ERROR\nCannot find file \"a:/readme.txt\".");
   std::string records = test_support::read_file(fixture.target("etc/product.cfg"));
@@ -186,11 +192,11 @@ TEST_F(FlowTest, PagerThatCannotStartOrEndsAbnormally) {
   diskette("product:P\nnfloppy:1\nmajor:1\nminor:0\nscript:install.scr\ndisplay:readme.txt\n",
            "alert\nx\nend alert\n");
   test_support::write_file(fixture.diskette("readme.txt"), "");
-  ASSERT_EQ(run({"1", "c:"}), 0);
+  ASSERT_EQ(run({"1", "c:", "0"}), 0);
   EXPECT_TRUE(fixture.ui().saw("alert 0: ERROR\nUnable to invoke \"pg\" command:\nno such file or directory"));
 
   program("pg", "kill -INT $$\n");
-  ASSERT_EQ(run({"1", "c:", "1"}), 0);  // the same release again: YES
+  ASSERT_EQ(run({"1", "c:", "1", "0"}), 0);  // the same release again: YES
   EXPECT_FALSE(fixture.ui().answers_left());
   EXPECT_TRUE(fixture.ui().saw(
       "alert 0: ERROR\n\"pg\" command has abnormally terminated\ndue to a Control-C interrupt\n"));

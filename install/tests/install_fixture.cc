@@ -2,6 +2,10 @@
 
 #include <filesystem>
 
+#include "install/interpreter.h"
+#include "install/script.h"
+#include "install/termination.h"
+
 namespace install::testing {
 
 InstallFixture::InstallFixture()
@@ -21,6 +25,19 @@ Session& InstallFixture::start(std::vector<std::string> answers, bool with_root)
     session_->state.temp = "c:/prod/tmp";
   }
   return *session_;
+}
+
+int InstallFixture::run_script(const std::string& text, std::vector<std::string> answers) {
+  Session& session = start(std::move(answers));
+  test_support::ScopedCwd cwd(target("prod"));
+  Script script;
+  script.assign(text, "a:/test.scr");
+  try {
+    install::run_script(session, script);
+    return kRanToTheEnd;
+  } catch (const InstallExit& exit) {
+    return exit.status;
+  }
 }
 
 }  // namespace install::testing

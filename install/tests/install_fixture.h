@@ -24,6 +24,11 @@ class InstallFixture {
   // (made) unless `with_root` is false.
   Session& start(std::vector<std::string> answers = {}, bool with_root = true);
 
+  // Runs a script on a fresh session from the root directory: the exit
+  // status, or kRanToTheEnd.
+  static constexpr int kRanToTheEnd = -1;
+  int run_script(const std::string& text, std::vector<std::string> answers = {});
+
   FakeUi& ui() { return *ui_; }
   Session& session() { return *session_; }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "testsupport/test_support.h"
+#include "install/tests/install_terminal_fixture.h"
 
 namespace {
 
@@ -40,18 +40,12 @@ constexpr const char* kScript =
     "end if\n"
     "alert\nnever shown\nend alert\n";
 
-// Generous bounds: a loaded machine can be slow to show a screen or to
-// tell that the program ended, and no wait can hang.
-constexpr double kWait = 30;
+using install::testing::kWait;
 
-class InstallTerminal : public ::testing::Test {
+class InstallTerminal : public install::testing::InstallTerminalFixture {
  protected:
-  test_support::ScratchDir scratch{"install-terminal"};
-  std::string a = scratch / "a";
-  std::string c = scratch / "c";
-
   void SetUp() override {
-    fs::create_directories(c);
+    InstallTerminalFixture::SetUp();
     put("install.cfg", kConfig);
     put("install.scr", kScript);
     put("readme.txt", "Read me.\n");
@@ -60,33 +54,6 @@ class InstallTerminal : public ::testing::Test {
     program("tool", "echo \"tool $# $1 $ROOTDIR\"\n");
     program("pg", "echo \"$1\" > \"$DRIVE_C/paged\"\n");
     program("config", "touch \"$DRIVE_C/configured\"\n");
-  }
-  void put(const std::string& name, const std::string& text) { test_support::write_file(a + "/" + name, text); }
-  void program(const std::string& name, const std::string& body) {
-    put(name, "#!/bin/sh\n" + body);
-    fs::permissions(a + "/" + name, fs::perms::owner_all);
-  }
-  // `redirection` is added to the command line.
-  std::unique_ptr<TmuxSession> start(const std::string& redirection = "") {
-    using test_support::shell_quote;
-    auto session = std::make_unique<TmuxSession>(
-        "env -u ROOTDIR -u TMPDIR -u BOOTDRIVE DOSVERSION=6.22 " +
-        shell_quote("DRIVE_A=" + a) + " " + shell_quote("DRIVE_C=" + c) + " " + INSTALL_PROGRAM +
-        redirection);
-    if (!session->error().empty()) throw std::runtime_error(session->error());
-    return session;
-  }
-  // Waits for the text; when it does not come, the test ends with the screen.
-  static void expect(const TmuxSession& session, const std::string& text, double timeout = kWait) {
-    if (session.wait_for(text, timeout)) return;
-    throw std::runtime_error("waiting for: " + text + "\n" + session.capture());
-  }
-  static void answer_root(TmuxSession& session) {
-    expect(session, "This distribution set contains");
-    session.send_keys({"Enter"});
-    expect(session, "In which directory would you like to install this product?");
-    session.type("c:/prod");
-    session.send_keys({"Enter"});
   }
 };
 
@@ -108,6 +75,17 @@ TEST_F(InstallTerminal, OneDisketteProductThenTheSameReleaseAgain) {
     session->send_keys({"y"});
     expect(*session, "Documentation");
     session->send_keys({"Space", "o"});
+    expect(*session, "Select Files");
+    session->send_keys({"c"});
+    expect(*session, "An extra option");
+    session->send_keys({"c"});
+    // The boot file does not exist yet: the first accepted line creates it.
+    expect(*session, "variable ROOTDIR (such as \"set ROOTDIR=c:/prod\")");
+    session->send_keys({"y"});
+    expect(*session, "Would you like it created?");
+    session->send_keys({"y"});
+    expect(*session, "to set your PATH?");
+    session->send_keys({"y"});
     expect(*session, "Press ENTER to continue.");
     session->send_keys({"Enter"});
     expect(*session, "Installation completed successfully.");
@@ -118,6 +96,11 @@ TEST_F(InstallTerminal, OneDisketteProductThenTheSameReleaseAgain) {
   EXPECT_EQ(test_support::read_file(c + "/prod/doc.txt"), "documentation\n");
   EXPECT_EQ(test_support::read_file(c + "/prod/tool.out"), "tool 1 \"one\" c:/prod\n");
   EXPECT_EQ(test_support::read_file(c + "/prod/bin/prog"), "the program\n");
+  // The script's addtopath gave the PATH line; the PATH after it is the terminal's.
+  std::string autoexec = test_support::read_file(c + "/autoexec.bat");
+  const std::string lines = "set ROOTDIR=c:/prod\nSET PATH=c:/prod/bin;";
+  EXPECT_EQ(autoexec.substr(0, lines.size()), lines) << autoexec;
+  EXPECT_EQ(autoexec.back(), '\n');
   EXPECT_TRUE(fs::is_directory(c + "/prod/tmp"));
   EXPECT_EQ(test_support::read_file(c + "/paged"), "a:/readme.txt\n");
   EXPECT_TRUE(fs::exists(c + "/configured"));

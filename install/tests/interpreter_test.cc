@@ -18,20 +18,10 @@ namespace fs = std::filesystem;
 class ScriptTest : public ::testing::Test {
  protected:
   InstallFixture fixture;
-  static constexpr int kRanToTheEnd = -1;
+  static constexpr int kRanToTheEnd = InstallFixture::kRanToTheEnd;
 
-  // Runs a script from the root directory; the exit status, or kRanToTheEnd.
   int run(const std::string& text, std::vector<std::string> answers = {}) {
-    Session& session = fixture.start(std::move(answers));
-    test_support::ScopedCwd cwd(fixture.target("prod"));
-    Script script;
-    script.assign(text, "a:/test.scr");
-    try {
-      run_script(session, script);
-      return kRanToTheEnd;
-    } catch (const InstallExit& exit) {
-      return exit.status;
-    }
+    return fixture.run_script(text, std::move(answers));
   }
   std::int16_t variable(char letter) {
     return fixture.session().variables[Variables::number_of(letter)];
@@ -145,14 +135,6 @@ TEST_F(ScriptTest, FileStatements) {
   EXPECT_EQ(names, (std::vector<std::string>{"etc", "lines.txt", "notes2"}));
 }
 
-TEST_F(ScriptTest, SetStatementsNeedAList) {
-  EXPECT_EQ(run("list files.lst\ncopy set a\nselect b\nadd set a to b\nreplace a x in b\n"
-                "copyable a x V\nadd something else\nreplace a x b\n"),
-            kRanToTheEnd);
-  EXPECT_TRUE(fixture.session().list_loaded);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"alert 2: Opening list \"a:/files.lst\"...", "clear window"}));
-}
-
 TEST_F(ScriptTest, CopyOfOneFile) {
   test_support::write_file(fixture.diskette("bin/tool"), "tool bytes");
   fs::create_directories(fixture.diskette("src/unreadable"));
@@ -211,7 +193,7 @@ TEST_F(ScriptTest, ErrorsShowFileLineAndMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    test_support::write_file(fixture.diskette("f"), "");
+    test_support::write_file(fixture.diskette("f"), "0\n");
     EXPECT_EQ(run(c.script, {"1"}), 1);
     auto boxes = fixture.ui().calls_starting("alert 0: ~!ERROR");
     ASSERT_EQ(boxes.size(), 1u);

@@ -1,6 +1,9 @@
 #include "demo_commands.h"
 
+#include "install/screen/selection_form.h"
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <list>
 
@@ -95,6 +98,64 @@ std::string run_messages(screen::Screen& screen, int count) {
   return "messages: " + std::to_string(count);
 }
 
+// N demo items of 1 KiB, 2 KiB ... on 50,000 bytes of free space; the even
+// ones are selected by default.
+class DemoModel : public screen::SelectionModel {
+ public:
+  DemoModel(int count, bool files) : files_(files) {
+    for (int i = 0; i < count; ++i) defaults_.push_back(i % 2 == 0);
+    marked_ = defaults_;
+  }
+  int count() const override { return static_cast<int>(marked_.size()); }
+  std::string line(int item) const override {
+    char text[120];
+    char mark = marked_.at(static_cast<std::size_t>(item)) ? '\xfb' : ' ';
+    std::string name = "item" + std::to_string(item + 1);
+    if (files_)
+      std::snprintf(text, sizeof text, " %c  %6ld  %-12s  %-50s", mark, size(item), (name + ".dat").c_str(),
+                    ("Demo file " + std::to_string(item + 1)).c_str());
+    else
+      std::snprintf(text, sizeof text, " %c  %8ld  %-50s", mark, size(item), ("Demo option " + name).c_str());
+    return text;
+  }
+  void toggle(int item) override { marked_.at(static_cast<std::size_t>(item)) = !marked_.at(static_cast<std::size_t>(item)); }
+  void choose(Choice choice) override {
+    for (std::size_t i = 0; i < marked_.size(); ++i)
+      marked_[i] = choice == Choice::all || (choice == Choice::defaults && defaults_[i]);
+  }
+  std::string space_line() const override {
+    long required = 0;
+    for (int i = 0; i < count(); ++i) required += marked_[static_cast<std::size_t>(i)] ? size(i) : 0;
+    char text[100];
+    std::snprintf(text, sizeof text, "Space  required: %ld  available: %ld  remaining: %ld", required, kFree,
+                  kFree - required);
+    return text;
+  }
+  // x for a marked item, - for the others.
+  std::string marks() const {
+    std::string out;
+    for (bool marked : marked_) out += marked ? 'x' : '-';
+    return out;
+  }
+
+ private:
+  static constexpr long kFree = 50000;
+  static long size(int item) { return 1024L * (item + 1); }
+  bool files_;
+  std::vector<bool> defaults_;
+  std::vector<bool> marked_;
+};
+
+// The option form ("options") or the file form ("files") over N demo items.
+std::string run_select(screen::Screen& screen, const Words& words) {
+  bool files = word(words, 1) == "files";
+  DemoModel model(number(words, 2), files);
+  screen::SelectionLayout layout{files ? "Select Files" : "Select Options",
+                                 files ? "      Size  File          Brief" : "        Size   Option", files};
+  int result = screen::selection_form(screen, -1, layout, model);
+  return "select: " + std::to_string(result) + " " + model.marks() + " " + model.space_line();
+}
+
 void note_interrupt(int) {}
 
 // Control-C while a box waits: the handler only interrupts the wait, and
@@ -138,6 +199,7 @@ std::string run(screen::Screen& screen, const Words& words) {
     return "child: " + std::to_string(status);
   }
   if (command == "interrupted") return run_interrupted(screen, words);
+  if (command == "select") return run_select(screen, words);
   if (command == "size") return "size: " + std::to_string(screen.lines()) + "x" + std::to_string(screen.columns());
   return "unknown command: " + command;
 }

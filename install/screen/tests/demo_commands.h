@@ -4,6 +4,7 @@
 //   alert STYLE TEXT TIME        yesno STYLE TEXT PRESELECT
 //   question STYLE TEXT ANSWER WIDTH
 //   form STYLE MARKUP PRESELECT [ITEM ...]   (s=TEXT, n=NUMBER or -)
+//   select options|files COUNT   (the option or file form over COUNT items)
 //   close   wait   title   messages COUNT   size   child COMMAND
 //   interrupted STYLE TEXT PRESELECT   (a yes/no box; Control-C in it asks
 //                                       the interrupt question)

@@ -1,10 +1,12 @@
 #include "dialog_fuzz_entry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fake_screen.h"
+#include "install/screen/selection_form.h"
 
 namespace screen_test {
 
@@ -20,13 +22,46 @@ constexpr int kExtendedKeys[] = {
     screen::key_of_char(U'\u00E9'), screen::key_of_char(U'\u20AC'),
 };
 
+// The text's lines as the items of a selection form. A toggle of an item
+// the form does not have is a fault of the form.
+class FuzzModel : public screen::SelectionModel {
+ public:
+  explicit FuzzModel(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = std::min(text.find('\n', start), text.size());
+      items_.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    marked_.assign(items_.size(), false);
+  }
+  int count() const override { return static_cast<int>(items_.size()); }
+  std::string line(int item) const override {
+    return std::string(" ") + (marked_.at(static_cast<std::size_t>(item)) ? '\xfb' : ' ') + " " +
+           items_.at(static_cast<std::size_t>(item));
+  }
+  void toggle(int item) override {
+    if (item < 0 || item >= count()) std::abort();
+    marked_[static_cast<std::size_t>(item)] = !marked_[static_cast<std::size_t>(item)];
+  }
+  void choose(Choice choice) override { marked_.assign(items_.size(), choice == Choice::all); }
+  std::string space_line() const override {
+    // Empty now and then, which the form must still draw.
+    return std::count(marked_.begin(), marked_.end(), true) % 3 == 0 ? "" : "Space  required: some";
+  }
+
+ private:
+  std::vector<std::string> items_;
+  std::vector<bool> marked_;
+};
+
 }  // namespace
 
 void fuzz_dialog(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return;
   int lines = 1 + data[0] % 40;
   int columns = 1 + data[1] % 100;
-  int box = data[2] % 5;
+  int box = data[2] % 7;
   int style = static_cast<int>(data[3] % 7) - 3;
   std::size_t at = 4;
   std::string text;
@@ -55,6 +90,13 @@ void fuzz_dialog(const std::uint8_t* data, std::size_t size) {
       case 2:
         screen::question(fake.screen, style, text, answer, style + 3);
         break;
+      case 5:
+      case 6: {
+        FuzzModel model(text);
+        screen::SelectionLayout layout{style & 1 ? "" : "Select Files", "      Size  File", box == 6};
+        screen::selection_form(fake.screen, style, layout, model);
+        break;
+      }
       default:
         screen::form(fake.screen, style, text, style + 3,
                      {screen::FormItem::bind(answer), screen::FormItem::bind(numbers[0]),

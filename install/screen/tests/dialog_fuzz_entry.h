@@ -1,5 +1,6 @@
 #pragma once
-// One fuzzing input: a screen size, a box, its marked-up text and the keys
+// One fuzzing input: a screen size, a box (or a selection form whose
+// items are the text's lines), its marked-up text and the keys
 // typed into it. Aborts when the box leaves anything of itself behind.
 #include <cstddef>
 #include <cstdint>

@@ -30,7 +30,13 @@ struct FakeScreen {
   // showed before it went).
   std::string rows(int first, int last, std::size_t back = 0) const {
     std::size_t count = record->frames.size();
-    std::string frame = count > back ? record->frames[count - 1 - back] : std::string();
+    return rows_of(count > back ? record->frames[count - 1 - back] : std::string(), first, last);
+  }
+  // Rows first to last of the frame shown at key wait number wait (from 0).
+  std::string wait_rows(std::size_t wait, int first, int last) const {
+    return rows_of(wait < record->waits.size() ? record->waits[wait] : std::string(), first, last);
+  }
+  static std::string rows_of(const std::string& frame, int first, int last) {
     std::string out;
     int row = 0;
     std::size_t start = 0;

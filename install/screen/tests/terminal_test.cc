@@ -27,6 +27,7 @@ int pc_code(const std::string& key) {
       {"Home", screen::kKeyHome},   {"End", screen::kKeyEnd},     {"IC", screen::kKeyInsert},
       {"DC", screen::kKeyDelete},   {"BSpace", screen::kKeyBackspace}, {"M-n", screen::kKeyAltN},
       {"M-y", screen::kKeyAltY},    {"M-c", screen::kKeyAltC},    {"F1", screen::kKeyF1},
+      {"F2", screen::kKeyF2},       {"NPage", screen::kKeyPageDown}, {"PPage", screen::kKeyPageUp},
   };
   auto found = kNames.find(key);
   if (found != kNames.end()) return found->second;
@@ -98,6 +99,16 @@ const TerminalCase kCases[] = {
     {"a terminal smaller than the box cuts it",
      {"yesno", "-1", "This distribution set contains\\n~!~cmaketools.~!\\nYou should have 1 diskette in this set.\\nIs this correct?", "1"},
      {"n"}, "yesno: 0\n", 6, 30, "", 6},
+    {"the option form: Space, Enter and All answered YES",
+     {"select", "options", "4"},
+     {"Space", "Enter", "Down", "Tab", "Tab", "Enter", "Enter", "BTab", "BTab", "Space", "c"},
+     "select: 0 xx-x Space  required: 7168  available: 50000  remaining: 42832\n"},
+    {"the file form pages with Page Down and keeps the cursor's row",
+     {"select", "files", "30"}, {"Down", "Space", "NPage", "Enter", "NPage", "Space", "PPage", "M-c"},
+     "select: 0 xxx-x-x-x-x-x-x-x--xx-x-x-x-x- Space  required: 233472  available: 50000  remaining: -183472\n"},
+    {"eleven options fit on 25 lines",
+     {"select", "options", "11"}, {"Up", "BTab", "Down", "Space", "C"},
+     "select: 0 --x-x-x-x-x Space  required: 35840  available: 50000  remaining: 14160\n"},
 };
 
 class TerminalTest : public ::testing::TestWithParam<TerminalCase> {};

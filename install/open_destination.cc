@@ -101,6 +101,7 @@ Destination& Destination::operator=(Destination&& other) noexcept {
     outcome_ = other.outcome_;
     fd_ = std::exchange(other.fd_, -1);
     name_ = std::move(other.name_);
+    target_ = std::move(other.target_);
     temporary_ = std::exchange(other.temporary_, {});
     backup_ = std::exchange(other.backup_, {});
     old_length_ = std::exchange(other.old_length_, -1);
@@ -113,7 +114,7 @@ Destination::~Destination() { abandon(); }
 int Destination::commit(const struct stat& source) {
   int result = rt::copy_file_times(fd_, source);
   if (rt::close_fd(std::exchange(fd_, -1)) != 0) result = -1;
-  if (result == 0 && !temporary_.empty() && rt::rename_file(temporary_, name_) != 0) result = -1;
+  if (result == 0 && !temporary_.empty() && rt::rename_file(temporary_, target_) != 0) result = -1;
   if (result != 0) {
     int saved = errno;
     abandon();
@@ -184,7 +185,12 @@ Destination open_destination(Session& session, const std::string& name, const st
     destination.fd_ = open_for_appending(name, existing, read_only);
     if (destination.fd_ >= 0) destination.old_length_ = existing.st_size;
   } else {
-    std::string directory = directory_of(name);
+    // A link is replaced where it points, so that it stays a link.
+    struct stat link {};
+    std::optional<std::string> pointed;
+    if (exists && rt::lstat_file(name, link) == 0 && S_ISLNK(link.st_mode)) pointed = rt::canonical_name(name);
+    destination.target_ = pointed ? *pointed : name;
+    std::string directory = directory_of(destination.target_);
     auto created = create_beside(directory);
     if (!created && errno == ENOENT && name.find_first_of("/\\") != std::string::npos &&
         make_directories(session, directory))

@@ -48,7 +48,8 @@ class Destination {
   Outcome outcome_ = Outcome::reported_failure;
   int fd_ = -1;
   std::string name_;
-  std::string temporary_;   // written here, renamed to name_ on success; empty when appending
+  std::string target_;      // name_, or where name_ points when it is a link
+  std::string temporary_;   // written here, renamed to target_ on success; empty when appending
   std::string backup_;      // the user's file, put back when the copy fails
   std::int64_t old_length_ = -1;  // of an appended-to file
 };

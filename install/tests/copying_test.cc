@@ -416,6 +416,18 @@ TEST_F(CopyingTest, ScriptCopyAsksBeforeOverwritingAndKeepsABackup) {
   EXPECT_EQ(read_file(product("readme.vlm")), "mine\n");
 }
 
+TEST_F(CopyingTest, LinkedDestinationIsReplacedWhereItPoints) {
+  write_file(fixture.diskette("conf"), "new\n");
+  write_file(fixture.target("shared/conf"), "old\n");
+  set_mtime(fixture.target("shared/conf"), 10);
+  Session& session = start();
+  fs::create_symlink(fixture.target("shared/conf"), product("conf"));
+  EXPECT_TRUE(copy_file(session, "conf", {true, false, 0}));
+  EXPECT_TRUE(fs::is_symlink(product("conf")));
+  EXPECT_EQ(read_file(fixture.target("shared/conf")), "new\n");
+  EXPECT_EQ(names_in(fixture.target("shared")), std::set<std::string>{"conf"});
+}
+
 TEST_F(CopyingTest, FailuresToOpenOrCreateAreShownAndReported) {
   const std::string kUnableToOpen = "yesno 1: ERROR\nUnable to open file \"a:/glob\":\nno such file or directory\n"
                                     "Do you want to retry?";

@@ -161,8 +161,9 @@ Destination open_destination(Session& session, const std::string& name, const st
       return finish(Destination::Outcome::refused);
     }
     if (!flags.append_mode) {
+      // The rename replaces an older backup in one step, so that a failed
+      // rename leaves both files as they were.
       std::string backup = backup_name(name);
-      rt::remove_file(backup);
       if (rt::rename_file(name, backup) != 0) {
         session.ui.alert(format("ERROR\nRename \"%s\" to \"%s\" failed:\n%s\n%s", name.c_str(), backup.c_str(),
                                 rt::host_error_text(errno).c_str(), "Cannot rename file to be overwritten."),
@@ -183,7 +184,8 @@ Destination open_destination(Session& session, const std::string& name, const st
 
   if (flags.append_mode && exists) {
     destination.fd_ = open_for_appending(name, existing, read_only);
-    if (destination.fd_ >= 0) destination.old_length_ = existing.st_size;
+    struct stat opened {};
+    if (destination.fd_ >= 0 && rt::stat_fd(destination.fd_, opened) == 0) destination.old_length_ = opened.st_size;
   } else {
     // A link is replaced where it points, so that it stays a link.
     struct stat link {};

@@ -35,11 +35,13 @@ std::string directory_of(const std::string& name) {
   return cut == 0 ? name.substr(0, 1) : name.substr(0, cut);
 }
 
-// The permission bits a new file gets from the process's mask.
-mode_t new_file_mode() {
+// The permission bits a new file gets: read and write for everyone, and
+// the source's execute bits, so that an installed program can be run;
+// less the process's mask.
+mode_t new_file_mode(const struct stat& source) {
   mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  return (0666 | (source.st_mode & 0111)) & ~mask;
 }
 
 // A temporary file in the directory itself (the namer would fall back to
@@ -201,7 +203,7 @@ Destination open_destination(Session& session, const std::string& name, const st
       destination.fd_ = created->fd;
       destination.temporary_ = created->name;
       struct stat mode = existing;
-      mode.st_mode = exists && !read_only ? existing.st_mode : new_file_mode();
+      mode.st_mode = exists && !read_only ? existing.st_mode : new_file_mode(source);
       rt::copy_permission_bits(destination.fd_, mode);
     }
   }

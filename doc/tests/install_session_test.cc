@@ -59,7 +59,7 @@ void expect(const TmuxSession& session, const std::string& text) {
   if (!session.wait_for(text, kWait)) throw std::runtime_error("waiting for: " + text + "\n" + session.capture());
 }
 
-TEST(DocumentedProduct, DISABLED_InstallsFromItsDiskette) {
+TEST(DocumentedProduct, InstallsFromItsDiskette) {
   if (!test_support::have_tool("tmux") || !test_support::have_tool("gzip")) GTEST_SKIP() << "needs tmux and gzip";
   std::map<std::string, std::string> files = product_files();
   for (const char* name : {"install.cfg", "install.scr", "files.lst"})

@@ -275,8 +275,13 @@ TEST_F(CopyingTest, NewAndReplacedFilesKeepTheirPermissions) {
     std::optional<fs::perms> existing;
     std::vector<std::string> answers;
     mode_t mode;
+    fs::perms source = fs::perms(0644);
   } cases[] = {
       {"new file", "a", {}, {}, static_cast<mode_t>(0666 & ~mask)},
+      // A program on the diskette can be run where it is installed.
+      {"new program", "a", {}, {}, static_cast<mode_t>(0777 & ~mask), fs::perms(0755)},
+      {"new file from a program's diskette copy readable by its owner only", "a", {}, {},
+       static_cast<mode_t>(0766 & ~mask), fs::perms(0700)},
       {"replaced file", "a", fs::perms(0640), {}, 0640},
       {"read-only file appended to", "a+", fs::perms(0444), {"1"}, 0444},
   };
@@ -284,6 +289,7 @@ TEST_F(CopyingTest, NewAndReplacedFilesKeepTheirPermissions) {
     SCOPED_TRACE(c.name);
     fs::remove_all(product("doc"));
     write_file(fixture.diskette("f"), "new\n");
+    fs::permissions(fixture.diskette("f"), c.source);
     set_mtime(fixture.diskette("f"), 1000000);
     if (c.existing) {
       write_file(product("doc/f"), "old\n");

@@ -54,7 +54,7 @@ class ProductInstall : public install::testing::InstallTerminalFixture {
   }
 };
 
-TEST_F(ProductInstall, DISABLED_TwoDiskettesSetsFormsAndTheBootFile) {
+TEST_F(ProductInstall, TwoDiskettesSetsFormsAndTheBootFile) {
   on(1, "install.cfg",
      "product:Tool Set\nnfloppy:2\nmajor:2\nminor:0\nscript:install.scr\ntmpdir:\nsettmpdir:\n"
      "search:$r/bin\ncustomize:$r/etc/toolrc.tpl\t$r/etc/toolrc\n");
@@ -82,7 +82,7 @@ TEST_F(ProductInstall, DISABLED_TwoDiskettesSetsFormsAndTheBootFile) {
   on(1, "bin/tool", "new tool\n");
   compressed(1, "lib/data.gz", std::string(5000, 'd'), "gzip");
   compressed(1, "lib/table.Z", std::string(3000, 't') + "table\n", "compress");
-  compressed(2, "share/words.fc", std::string(kWordsFrontCoded, 19), "gzip");
+  compressed(2, "share/words.fc", std::string(kWordsFrontCoded, 13), "gzip");
   on(2, "etc/toolrc.tpl", "root=$r\n");
   on(2, "etc/notes", "new notes\n");
   // What the target holds already: a newer tool, a template and old notes.
@@ -159,7 +159,7 @@ TEST_F(ProductInstall, DISABLED_TwoDiskettesSetsFormsAndTheBootFile) {
 
 // -f replaces a newer file; a drive that fills up mid-copy is reported and
 // leaves the file that was there whole, with nothing half-written beside it.
-TEST_F(ProductInstall, DISABLED_ForcedCopyAndAFullDrive) {
+TEST_F(ProductInstall, ForcedCopyAndAFullDrive) {
   on(1, "install.cfg", "product:Tool Set\nnfloppy:1\nscript:install.scr\n");
   on(1, "install.scr", "list files.lst\ncopy set a\n");
   on(1, "files.lst", "2\n1 10 a bin/tool\n1 200000 a data/big.bin\n");
@@ -168,6 +168,7 @@ TEST_F(ProductInstall, DISABLED_ForcedCopyAndAFullDrive) {
   test_support::write_file(c + "/prod/bin/tool", "user's newer tool\n");
   set_age(c + "/prod/bin/tool", std::chrono::hours(24));
   test_support::write_file(c + "/prod/data/big.bin", "the old data\n");
+  fs::create_directories(c + "/prod/etc");  // where the product records go
 
   // The shell's limit of 64 blocks of 512 bytes: writes past it fail with
   // "file too large" instead of ending the program.
@@ -175,6 +176,8 @@ TEST_F(ProductInstall, DISABLED_ForcedCopyAndAFullDrive) {
   answer_root(*session);
   expect(*session, "Write failure on");
   session->send_keys({"Enter"});
+  expect(*session, "variable ROOTDIR");
+  session->send_keys({"n"});
   expect(*session, "Installation completed successfully.");
   session->send_keys({"Enter"});
   EXPECT_EQ(session->wait_exit(kWait), 0) << session->capture();

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <vector>
 
+#include "decompress/front_coded_lines.h"
 #include "decompress/zstream.h"
 #include "install/diskette_path.h"
 #include "install/file_list.h"
-#include "install/line_expansion.h"
 #include "install/selection_forms.h"
 #include "install/messages.h"
 #include "install/open_destination.h"
@@ -119,7 +119,7 @@ class FileCopy {
 
   bool copy_loop() {
     buffer_.resize(kCopyBufferSize);
-    LineExpander expander;
+    decompress::FrontCodedLines expander;
     std::string lines;
     for (;;) {
       long got = next_piece();

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <set>
 
-#include "install/line_expansion.h"
 #include "install/open_destination.h"
 #include "install/termination.h"
 #include "install/tests/install_fixture.h"
@@ -127,40 +126,6 @@ TEST(BackupName, ReplacesTheFileNamesExtension) {
   EXPECT_EQ(backup_name("c:/prod/readme"), "c:/prod/readme.vlm");
   // A dot in a directory's name is not the file's extension.
   EXPECT_EQ(backup_name("c:/prod.d/readme"), "c:/prod.d/readme.vlm");
-}
-
-// ------------------------------------------------------- line expansion
-
-TEST(LineExpander, RebuildsSharedPrefixes) {
-  struct Case {
-    const char* name;
-    std::string coded, expanded;
-    bool valid;
-  } cases[] = {
-      {"plain", front_coded({{0, "alpha"}, {3, "ine"}, {0, "beta"}}), "alpha\nalpine\nbeta\n", true},
-      {"whole line again", front_coded({{0, "ab"}, {2, ""}}), "ab\nab\n", true},
-      {"empty lines", front_coded({{0, ""}, {0, ""}}), "\n\n", true},
-      {"long line", front_coded({{0, std::string(5000, 'x')}, {255, "y"}}),
-       std::string(5000, 'x') + "\n" + std::string(255, 'x') + "y\n", true},
-      {"last line without line feed", front_coded({{0, "abc"}}) + "\2z", "abc\nabz\n", true},
-      {"count past the first line", std::string("\1abc\n"), "", false},
-      {"count past the line before", front_coded({{0, "ab"}}) + "\5x\n", "ab\n", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, c.coded.size()}) {
-      LineExpander expander;
-      std::string out;
-      bool valid = true;
-      for (std::size_t at = 0; valid && at < c.coded.size(); at += piece) {
-        auto* data = reinterpret_cast<const unsigned char*>(c.coded.data()) + at;
-        valid = expander.feed(data, std::min(piece, c.coded.size() - at), out);
-      }
-      if (valid) expander.finish(out);
-      EXPECT_EQ(valid, c.valid) << "pieces of " << piece;
-      EXPECT_EQ(out, c.expanded) << "pieces of " << piece;
-    }
-  }
 }
 
 // ------------------------------------------------ one entry of a set

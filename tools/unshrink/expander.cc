@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "line_list.h"
+#include "decompress/front_coded_lines.h"
 #include "runtime/file_system.h"
 #include "runtime/program_name.h"
 #include "runtime/report.h"
@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kInterrupt = 2;
 constexpr std::size_t kInputBuffer = 64 * 1024;
+// The room of a rebuilt line of -D, counted with its newline; longer lines
+// are cut.
+constexpr std::size_t kLineRoom = 1024;
 const char* const kStandardInputName = "[standard input]";
 
 std::atomic<bool> g_temp_in_use{false};
@@ -132,16 +135,16 @@ bool Expander::copy_expanded(const std::string& input_name) {
     }
     return true;
   }
-  LineListDecoder lines;
+  decompress::FrontCodedLines lines(kLineRoom);
   std::string rebuilt;
   for (;;) {
     if (g_interrupted.load()) abandon();
     long n = decompress::zstream_read(decompressor_, copy_buffer_.get(), kCopySize);
     if (n <= 0) break;
     rebuilt.clear();
-    auto status = lines.feed(copy_buffer_.get(), static_cast<std::size_t>(n), rebuilt);
+    bool valid = lines.feed(copy_buffer_.get(), static_cast<std::size_t>(n), rebuilt);
     if (!write_output(rebuilt.data(), rebuilt.size())) break;
-    if (status == LineListDecoder::Status::kBadCount) {
+    if (!valid) {
       std::fprintf(stderr, "%s: file \"%s\": Incorrect format for -D option\n", program(), input_name.c_str());
       abandon();
     }

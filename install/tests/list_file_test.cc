@@ -264,6 +264,20 @@ TEST_F(ListTest, OptionFormCountsEachEntryOnce) {
   EXPECT_EQ(required_in(lines[9]), 2 * c);
 }
 
+TEST_F(ListTest, SetStatementsOfAScript) {
+  test_support::write_file(fixture.diskette("files.lst"), "3\n1 1 aB bin/ls\n1 1 A bin/cat\n1 1 b doc/cat\n");
+  ASSERT_EQ(run("list files.lst\n"
+                "add something else\nadd set a b\nreplace a cat b\n"  // not the statements' form: ignored
+                "add set a to c\nreplace c cat in b\ncopyable c ls L\ncopyable b cat K\n"),
+            -1);
+  const auto& entries = fixture.session().list.entries;
+  EXPECT_EQ(entries[0].working_sets, "cB");
+  EXPECT_EQ(entries[1].working_sets, "b");
+  EXPECT_EQ(entries[2].working_sets, " ");
+  EXPECT_EQ(variable('L'), 1);
+  EXPECT_EQ(variable('K'), 1);
+}
+
 TEST_F(ListTest, OptionFormRoomOnTheScreen) {
   auto options = [](int count) {
     std::string block = "options\n";

@@ -135,7 +135,6 @@ TEST_F(CopyingTest, EntryOfASetIsCopiedAsItsCodesSay) {
   const std::string kCopying = "message: Copying " + kProgress;
   const std::string kUncompressing = "message: Uncompressing " + kProgress;
   const std::string kAppending = "message: Appending " + kProgress;
-  const std::string kFailedCopy = "failure: FAILED to copy file \"a:/src/f.txt\" to \"c:/prod/doc/f.txt\".";
   const std::string kReadOnly =
       "yesno 0: ERROR\nUnable to create file \"c:/prod/doc/f.txt\":\nFile already exists and is "
       "READ-ONLY.\n\nProceed with copy anyway?";
@@ -195,7 +194,6 @@ TEST_F(CopyingTest, EntryOfASetIsCopiedAsItsCodesSay) {
       {"read-only replaced", "a", text, "mine\n", older, true, false, {"1"}, 1, text, {}, kReadOnly},
       {"read-only appended to", "a+", text, "mine\n", older, true, false, {"1"}, 1, "mine\n" + text, {}, kReadOnly},
   };
-  (void)kFailedCopy;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(product("doc"));
@@ -245,7 +243,7 @@ TEST_F(CopyingTest, NewAndReplacedFilesKeepTheirPermissions) {
       {"new file", "a", {}, {}, static_cast<mode_t>(0666 & ~mask)},
       // A program on the diskette can be run where it is installed.
       {"new program", "a", {}, {}, static_cast<mode_t>(0777 & ~mask), fs::perms(0755)},
-      {"new file from a program's diskette copy readable by its owner only", "a", {}, {},
+      {"program only its owner may run: that execute bit alone", "a", {}, {},
        static_cast<mode_t>(0766 & ~mask), fs::perms(0700)},
       {"replaced file", "a", fs::perms(0640), {}, 0640},
       {"read-only file appended to", "a+", fs::perms(0444), {"1"}, 0444},

@@ -5,9 +5,9 @@
 
 #include "install/config_file.h"
 #include "install/messages.h"
+#include "install/selection_forms.h"
 #include "install/termination.h"
 #include "install/text_lines.h"
-#include "runtime/file_system.h"
 
 namespace install {
 namespace {
@@ -98,8 +98,7 @@ ParsedList parse_list(std::string_view text, std::int64_t cluster_size) {
 
 void build_list(Session& session, std::string_view path_view) {
   std::string path(path_view);
-  auto space = rt::disk_space(session.state.root);
-  if (!space) stop(session, format("ERROR\nBad ROOTDIR \"%s\".", session.state.root.c_str()));
+  rt::DiskSpace space = root_disk_space(session);
   session.state.diskette = 1;
   session.ui.alert("Opening list \"" + path + "\"...", 2);
   std::optional<std::string> text;
@@ -108,7 +107,7 @@ void build_list(Session& session, std::string_view path_view) {
       stop(session, "File \"" + path + "\":\nCannot open list file.");
   }
   session.list = FileList{};
-  auto cluster = static_cast<std::int64_t>(space->cluster_size);
+  auto cluster = static_cast<std::int64_t>(space.cluster_size);
   session.list.cluster_size = cluster > 0 ? cluster : 1;
   ParsedList parsed = parse_list(*text, session.list.cluster_size);
   if (parsed.premature_end)

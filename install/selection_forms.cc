@@ -6,7 +6,6 @@
 #include "install/file_list.h"
 #include "install/messages.h"
 #include "install/termination.h"
-#include "runtime/file_system.h"
 
 namespace install {
 namespace {
@@ -102,13 +101,17 @@ class FileModel : public screen::SelectionModel {
 
 }  // namespace
 
-std::int64_t available_bytes(Session& session) {
+rt::DiskSpace root_disk_space(Session& session) {
   auto space = rt::disk_space(session.state.root);
   if (!space) {
     session.ui.alert(format("ERROR\nBad ROOTDIR \"%s\".", session.state.root.c_str()), 0);
     terminate(session, 1);
   }
-  return static_cast<std::int64_t>(space->free_bytes);
+  return *space;
+}
+
+std::int64_t available_bytes(Session& session) {
+  return static_cast<std::int64_t>(root_disk_space(session).free_bytes);
 }
 
 std::string space_line(std::int64_t required, std::int64_t available) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "install/session.h"
+#include "runtime/file_system.h"
 
 namespace install {
 
@@ -14,8 +15,10 @@ struct OptionLine {
   std::string text;
 };
 
-// The free bytes on the root's drive; "Bad ROOTDIR" and status 1 when the
-// drive cannot be asked.
+// The free space and cluster size of the root's drive; "Bad ROOTDIR" and
+// status 1 when the drive cannot be asked.
+rt::DiskSpace root_disk_space(Session& session);
+// Its free bytes.
 std::int64_t available_bytes(Session& session);
 
 // "Space  required: R  available: A  remaining: A-R".

@@ -12,9 +12,10 @@
 #include "decompress/zstream.h"
 #include "install/diskette_path.h"
 #include "install/file_list.h"
-#include "install/selection_forms.h"
 #include "install/messages.h"
 #include "install/open_destination.h"
+#include "install/path_names.h"
+#include "install/selection_forms.h"
 #include "install/termination.h"
 #include "runtime/error_text.h"
 #include "runtime/file_system.h"
@@ -26,11 +27,6 @@ namespace {
 // (20480 for plain files, 2048 from the decompressor): on this host the
 // number of system calls, not memory, is what a copy costs.
 constexpr std::size_t kCopyBufferSize = 256 * 1024;
-
-bool has_drive_or_root(std::string_view path) {
-  return (path.size() >= 2 && path[1] == ':') ||
-         (!path.empty() && (path[0] == '/' || path[0] == '\\'));
-}
 
 // The progress and failure lines also go to the -l log file, opened for
 // appending and closed again for each line so that the log survives

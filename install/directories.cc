@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "install/messages.h"
+#include "install/path_names.h"
 #include "runtime/error_text.h"
 #include "runtime/file_system.h"
 #include "runtime/system_info.h"
@@ -16,12 +17,6 @@ namespace {
 
 constexpr std::string_view kFullDirectoryName =
     "Please specify a full directory name,\nincluding drive letter, colon and\nleading backslash.";
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-bool starts_with_drive(std::string_view path) {
-  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-}
 
 bool is_directory(std::string_view path) {
   struct stat info {};
@@ -73,7 +68,7 @@ const std::string& ask_root(Session& session) {
     prompt = beginning + "By default, this package will install and use " + fallback +
              ".\nTo continue to use this path, press ENTER.\nIf not, specify a new directory.";
   auto acceptable = [](const std::string& answer) {
-    return starts_with_drive(answer) && (answer.size() == 2 || is_separator(answer[2]));
+    return has_drive(answer) && (answer.size() == 2 || is_separator(answer[2]));
   };
   state.root = ask_directory(session, prompt, fallback, acceptable, true);
   state.home = state.root.size() == 2 ? state.root + "/" : state.root;
@@ -91,7 +86,7 @@ const std::string& ask_temp(Session& session) {
                        "\nBy default, this package will use " + fallback +
                        ".\nTo continue using this path, press ENTER.\nIf not, specify a new directory.";
   auto acceptable = [](const std::string& answer) {
-    return starts_with_drive(answer) && answer.size() > 2 && is_separator(answer[2]);
+    return has_drive(answer) && answer.size() > 2 && is_separator(answer[2]);
   };
   state.temp = ask_directory(session, prompt, fallback, acceptable, false);
   state.temp_chosen = true;

@@ -1,20 +1,11 @@
 #include "install/diskette_path.h"
 
-#include <cctype>
+#include "install/path_names.h"
 
 namespace install {
-namespace {
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-bool has_drive(std::string_view path) {
-  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-}
-
-}  // namespace
 
 std::string diskette_path(std::string_view path, std::string_view install_drive) {
-  if (!has_drive(path) && !(path.size() > 0 && is_separator(path[0]))) {
+  if (!has_drive_or_root(path)) {
     std::string result = std::string(install_drive) + ":/" + std::string(path);
     return result.substr(0, kDiskettePathLength);
   }

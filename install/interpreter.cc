@@ -18,6 +18,7 @@
 #include "install/file_list.h"
 #include "install/list_file.h"
 #include "install/messages.h"
+#include "install/path_names.h"
 #include "install/selection_forms.h"
 #include "install/termination.h"
 #include "install/text_lines.h"
@@ -300,10 +301,7 @@ bool Interpreter::delete_lines(bool executing) {
   // place in one rename, so that a failure leaves the old file whole.
   auto old_text = read_whole_file(path);
   if (!old_text) fail(kFileOpenFailed);
-  std::size_t slash = path.find_last_of("/\\");
-  std::string directory = slash == std::string::npos
-                              ? (path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".")
-                              : path.substr(0, slash == 0 ? 1 : slash);
+  std::string directory = directory_of(path);
   rt::TempNamer namer;
   auto temp = namer.create_temp_file(directory.c_str(), "del");
   if (!temp) fail(kFileOpenFailed);

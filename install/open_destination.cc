@@ -8,6 +8,7 @@
 
 #include "install/directories.h"
 #include "install/messages.h"
+#include "install/path_names.h"
 #include "runtime/error_text.h"
 #include "runtime/file_system.h"
 #include "runtime/temp_file.h"
@@ -26,13 +27,6 @@ bool same_date_or_newer(const struct stat& destination, const struct stat& sourc
 std::string unable_to_create(const std::string& name, std::string_view reason, std::string_view last) {
   return "ERROR\nUnable to create file \"" + name + "\":\n" + std::string(reason) + "\n" +
          std::string(last);
-}
-
-// The directory that holds a file, as a name the file operations take.
-std::string directory_of(const std::string& name) {
-  std::size_t cut = name.find_last_of("/\\");
-  if (cut == std::string::npos) return rt::drive_letter(name) != 0 ? name.substr(0, 2) : ".";
-  return cut == 0 ? name.substr(0, 1) : name.substr(0, cut);
 }
 
 // The permission bits a new file gets: read and write for everyone, and

@@ -3,6 +3,7 @@
 #include "install/config.h"
 #include "install/config_file.h"
 #include "install/diskette_path.h"
+#include "install/path_names.h"
 #include "install/termination.h"
 #include "install/tests/install_fixture.h"
 
@@ -57,6 +58,15 @@ TEST(DiskettePath, Forms) {
       {"/" + std::string(100, 'n'), "/" + std::string(77, 'n')},
   };
   for (const auto& c : cases) EXPECT_EQ(diskette_path(c.path, "a"), c.expected) << c.path;
+}
+
+TEST(PathNames, DirectoryOfAFile) {
+  struct Case {
+    const char* path;
+    const char* directory;
+  } cases[] = {{"c:/prod/etc/x", "c:/prod/etc"}, {"c:\\prod\\x", "c:\\prod"}, {"c:x", "c:"},
+               {"/x", "/"},  {"x", "."}, {"1:x", "."}};
+  for (const auto& c : cases) EXPECT_EQ(directory_of(c.path), c.directory) << c.path;
 }
 
 class ReadConfig : public ::testing::Test {

@@ -1,0 +1,20 @@
+#pragma once
+// The shape of the DOS-form names the installer handles ("c:/prod/bin",
+// "bin\\tool"): slash and backslash both separate, "x:" names a drive.
+#include <string>
+#include <string_view>
+
+namespace install {
+
+bool is_separator(char c);
+// Whether the name starts with a drive letter and a colon.
+bool has_drive(std::string_view path);
+// Whether the name has a drive or begins with a separator, so that it is
+// not placed under another directory.
+bool has_drive_or_root(std::string_view path);
+// The directory that holds a file, as a name the file operations take: up
+// to its last separator ("/" for a file in the top directory), else its
+// drive, else ".".
+std::string directory_of(std::string_view path);
+
+}  // namespace install

@@ -20,7 +20,9 @@ namespace install {
 
 class Destination {
  public:
-  enum class Outcome { open, up_to_date, refused, reported_failure };
+  // declined: the user kept a read-only file (counts as reported_failure
+  // for the caller, but the file was not lost to an error).
+  enum class Outcome { open, up_to_date, refused, declined, reported_failure };
 
   Destination() = default;
   Destination(const Destination&) = delete;
@@ -47,8 +49,9 @@ class Destination {
                                       const struct stat& source, const CopyFlags& flags);
   Outcome outcome_ = Outcome::reported_failure;
   int fd_ = -1;
-  std::string name_;
-  std::string target_;      // name_, or where name_ points when it is a link
+  std::string name_;        // as given, for the messages
+  std::string host_;        // its host path
+  std::string target_;      // host_, or where host_ points when it is a link
   std::string temporary_;   // written here, renamed to target_ on success; empty when appending
   std::string backup_;      // the user's file, put back when the copy fails
   std::int64_t old_length_ = -1;  // of an appended-to file

@@ -212,6 +212,9 @@ TEST_F(CopyingTest, EntryOfASetIsCopiedAsItsCodesSay) {
     EXPECT_EQ(fixture.ui().calls.back().substr(0, c.last_call.size()), c.last_call)
         << fixture.ui().calls.back();
     EXPECT_FALSE(fixture.ui().answers_left());
+    // Only a failure counts as a file not copied: not a file kept by the
+    // date test or by the user's answer.
+    EXPECT_EQ(session.state.failed_copies, c.last_call.rfind("failure: FAILED", 0) == 0 ? 1 : 0);
 
     std::set<std::string> expected_names;
     if (c.expected) expected_names.insert("f.txt");
@@ -424,7 +427,8 @@ TEST_F(CopyingTest, FailuresToOpenOrCreateAreShownAndReported) {
        },
        "x=blocker/x", {}, {}, true,
        {"alert 0: ERROR\nUnable to create file \"c:/prod/blocker/x\":\nnot a directory or path not found\n** COPY "
-        "FAILED **"},
+        "FAILED **",
+        "failure: FAILED to copy file \"a:/x\" to \"c:/prod/blocker/x\"."},
        {"blocker"}},
       {"backup cannot be made",
        [&] {
@@ -435,7 +439,8 @@ TEST_F(CopyingTest, FailuresToOpenOrCreateAreShownAndReported) {
        "f.txt", {}, {"1"}, true,
        {"yesno 0: \"c:/prod/f.txt\" already exists.\nDo you want to overwrite it?",
         "alert 0: ERROR\nRename \"c:/prod/f.txt\" to \"c:/prod/f.vlm\" failed:\naccess denied\nCannot rename file to "
-        "be overwritten."},
+        "be overwritten.",
+        "failure: FAILED to copy file \"a:/f.txt\" to \"c:/prod/f.txt\"."},
        {"f.txt", "f.vlm"}},
   };
   for (const auto& c : cases) {
@@ -451,6 +456,8 @@ TEST_F(CopyingTest, FailuresToOpenOrCreateAreShownAndReported) {
     std::vector<std::string> after(fixture.ui().calls.begin() + 1, fixture.ui().calls.end());
     EXPECT_EQ(after, c.calls);
     EXPECT_EQ(names_in(product("")), c.files);
+    // Each is one file the end of the run counts as not copied.
+    EXPECT_EQ(session.state.failed_copies, 1);
   }
 }
 

@@ -123,6 +123,7 @@ class FileCopy {
     buffer_.resize(kCopyBufferSize);
     decompress::FrontCodedLines expander;
     std::string lines;
+    bool first_piece = true;
     for (;;) {
       // Between buffers, so that Control-C in a large file is asked about
       // at once; YES ends the installer and the destination is abandoned.
@@ -131,6 +132,8 @@ class FileCopy {
       if (got < 0) return false;
       if (flags_.compression != '!') {
         if (got == 0) return true;
+        if (first_piece) mark_program(static_cast<std::size_t>(got));
+        first_piece = false;
         if (!write(buffer_.data(), static_cast<std::size_t>(got))) return false;
         continue;
       }
@@ -142,6 +145,16 @@ class FileCopy {
       if (!lines.empty() && !write(lines.data(), lines.size())) return false;
       if (got == 0) return true;
     }
+  }
+
+  // A file that starts as a program does (a "#!" line or an ELF header) is
+  // installed executable, also when it was stored compressed and so lost
+  // its execute bits.
+  void mark_program(std::size_t size) {
+    static constexpr std::string_view kScript = "#!", kElf = "\x7f" "ELF";
+    std::string_view start(reinterpret_cast<const char*>(buffer_.data()), size);
+    if (start.substr(0, kScript.size()) == kScript || start.substr(0, kElf.size()) == kElf)
+      destination_.make_executable();
   }
 
   void write_failure(int error) {

@@ -29,14 +29,16 @@ std::string unable_to_create(const std::string& name, std::string_view reason, s
          std::string(last);
 }
 
+mode_t process_mask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 // The permission bits a new file gets: read and write for everyone, and
 // the source's execute bits, so that an installed program can be run;
 // less the process's mask.
-mode_t new_file_mode(const struct stat& source) {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return (0666 | (source.st_mode & 0111)) & ~mask;
-}
+mode_t new_file_mode(const struct stat& source) { return (0666 | (source.st_mode & 0111)) & ~process_mask(); }
 
 // A temporary file in the directory itself (the namer would fall back to
 // another directory, from which the rename could not reach the name).
@@ -103,8 +105,16 @@ Destination& Destination::operator=(Destination&& other) noexcept {
     temporary_ = std::exchange(other.temporary_, {});
     backup_ = std::exchange(other.backup_, {});
     old_length_ = std::exchange(other.old_length_, -1);
+    fresh_ = std::exchange(other.fresh_, false);
   }
   return *this;
+}
+
+void Destination::make_executable() {
+  struct stat info {};
+  if (!fresh_ || fd_ < 0 || rt::stat_fd(fd_, info) != 0) return;
+  info.st_mode |= 0111 & ~process_mask();
+  rt::copy_permission_bits(fd_, info);
 }
 
 Destination::~Destination() { abandon(); }
@@ -203,7 +213,8 @@ Destination open_destination(Session& session, const std::string& name, const st
       destination.fd_ = created->fd;
       destination.temporary_ = created->name;
       struct stat mode = existing;
-      mode.st_mode = exists && !read_only ? existing.st_mode : new_file_mode(source);
+      destination.fresh_ = !(exists && !read_only);
+      mode.st_mode = destination.fresh_ ? new_file_mode(source) : existing.st_mode;
       rt::copy_permission_bits(destination.fd_, mode);
     }
   }

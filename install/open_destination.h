@@ -43,6 +43,9 @@ class Destination {
   int commit(const struct stat& source);
   // Undoes everything this copy did to the destination.
   void abandon();
+  // Gives a new file the execute bits (less the process's mask), for a
+  // program whose source file lacks them, such as one stored compressed.
+  void make_executable();
 
  private:
   friend Destination open_destination(Session& session, const std::string& name,
@@ -55,6 +58,7 @@ class Destination {
   std::string temporary_;   // written here, renamed to target_ on success; empty when appending
   std::string backup_;      // the user's file, put back when the copy fails
   std::int64_t old_length_ = -1;  // of an appended-to file
+  bool fresh_ = false;            // a new file, with the permission bits of one
 };
 
 // Decides about an existing destination and opens the file to write.

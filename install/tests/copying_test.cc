@@ -242,6 +242,7 @@ TEST_F(CopyingTest, NewAndReplacedFilesKeepTheirPermissions) {
     std::vector<std::string> answers;
     mode_t mode;
     fs::perms source = fs::perms(0644);
+    std::string stored = "new\n";
   } cases[] = {
       {"new file", "a", {}, {}, static_cast<mode_t>(0666 & ~mask)},
       // A program on the diskette can be run where it is installed.
@@ -250,11 +251,19 @@ TEST_F(CopyingTest, NewAndReplacedFilesKeepTheirPermissions) {
        static_cast<mode_t>(0766 & ~mask), fs::perms(0700)},
       {"replaced file", "a", fs::perms(0640), {}, 0640},
       {"read-only file appended to", "a+", fs::perms(0444), {"1"}, 0444},
+      // Stored compressed, a program has lost its execute bits: what it
+      // starts with tells.
+      {"compressed script", "a$", {}, {}, static_cast<mode_t>(0777 & ~mask), fs::perms(0644),
+       gzipped("#!/bin/sh\necho hi\n")},
+      {"compressed ELF program", "a$", {}, {}, static_cast<mode_t>(0777 & ~mask), fs::perms(0644),
+       gzipped(std::string("\x7f" "ELF\2\1\1", 7) + std::string(100, '\0'))},
+      {"compressed text", "a$", {}, {}, static_cast<mode_t>(0666 & ~mask), fs::perms(0644), gzipped("text #!\n")},
+      {"a replaced file keeps its bits", "a$", fs::perms(0640), {}, 0640, fs::perms(0644), gzipped("#!/bin/sh\n")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(product("doc"));
-    write_file(fixture.diskette("f"), "new\n");
+    write_file(fixture.diskette("f"), c.stored);
     fs::permissions(fixture.diskette("f"), c.source);
     set_mtime(fixture.diskette("f"), 1000000);
     if (c.existing) {

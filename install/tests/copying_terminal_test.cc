@@ -123,11 +123,16 @@ TEST_F(CopyingTerminal, AFileThatCannotBeCopiedIsCountedAtTheEnd) {
 class FifoWriter {
  public:
   FifoWriter(const std::string& path, long first, long total) : first_(first), total_(total) {
+    // The writer meets a closed pipe when the installer ends.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous_);
     thread_ = std::thread([this, path] { run(path); });
   }
   ~FifoWriter() {
     stop_ = true;
     thread_.join();
+    sigaction(SIGPIPE, &previous_, nullptr);
   }
   long written() const { return written_; }
   void release() { released_ = true; }
@@ -167,6 +172,7 @@ class FifoWriter {
   long first_, total_;
   std::atomic<long> written_{0};
   std::atomic<bool> released_{false}, stop_{false};
+  struct sigaction previous_ {};
   std::thread thread_;
 };
 
@@ -181,10 +187,6 @@ TEST_F(CopyingTerminal, ControlCInALargeFileStopsItBeforeItIsComplete) {
   product("2\n1 1000 a big.bin\n1 10 a later.txt\n");
   put("later.txt", "later\n");
   ASSERT_EQ(::mkfifo((a + "/big.bin").c_str(), 0644), 0);
-  // The writer meets a closed pipe when the installer ends.
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &previous);
   {
     FifoWriter writer(a + "/big.bin", 4 << 20, kTotal);
     auto session = start();
@@ -199,7 +201,6 @@ TEST_F(CopyingTerminal, ControlCInALargeFileStopsItBeforeItIsComplete) {
     session->send_keys({"y"});
     EXPECT_EQ(session->wait_exit(kWait), 1) << session->capture();
   }
-  sigaction(SIGPIPE, &previous, nullptr);
 
   EXPECT_FALSE(fs::exists(c + "/prod/big.bin"));
   EXPECT_FALSE(fs::exists(c + "/prod/later.txt"));
@@ -212,9 +213,6 @@ TEST_F(CopyingTerminal, ControlCInALargeFileStopsItBeforeItIsComplete) {
 TEST_F(CopyingTerminal, ATerminationSignalLeavesNoTemporaryFileAndASaneTerminal) {
   product("1\n1 1000 a big.bin\n");
   ASSERT_EQ(::mkfifo((a + "/big.bin").c_str(), 0644), 0);
-  struct sigaction ignore {}, previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &previous);
   std::string pid_file = scratch / "pid";
   std::string modes = scratch / "stty";
   {
@@ -230,7 +228,6 @@ TEST_F(CopyingTerminal, ATerminationSignalLeavesNoTemporaryFileAndASaneTerminal)
     writer.release();
     EXPECT_EQ(session->wait_exit(kWait), 128 + SIGTERM) << session->capture();
   }
-  sigaction(SIGPIPE, &previous, nullptr);
 
   EXPECT_FALSE(fs::exists(c + "/prod/big.bin"));
   EXPECT_EQ(temporary_files(c), std::vector<std::string>{});

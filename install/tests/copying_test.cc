@@ -109,6 +109,10 @@ TEST_F(CopyingTest, ListPathsGiveSourceAndDestination) {
       {"ls-c:/usr/bin", "ls.exe", "a:/ls.exe", "c:/usr/bin/ls.exe"},  // no "/": under the directory
       {"lib/-c:/usr/bin", "bin/ls.exe", "a:/bin/ls.exe", "c:/prod/bin/ls.exe"},
       {"Bin/-c:/usr/bin", "bin/ls.exe", "a:/bin/ls.exe", "c:/prod/bin/ls.exe"},  // exact comparison
+      // DOS names: a backslash separates like a slash, and names stay as
+      // they were written.
+      {"", "doc\\x.txt", "a:/doc\\x.txt", "c:/prod/doc\\x.txt"},
+      {"bin/-c:\\usr\\bin", "src\\ls.exe=bin\\sub\\ls.exe", "a:/src\\ls.exe", "c:\\usr\\bin/ls.exe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.binaries + " " + c.list_path);

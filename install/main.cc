@@ -4,12 +4,10 @@
 #include "install/screen_ui.h"
 #include "install/termination.h"
 #include "runtime/program_name.h"
-#include "runtime/signals.h"
 
 int main(int argc, char** argv) {
   rt::set_program_name(argc > 0 ? argv[0] : "install");
-  // A write past the file-size limit fails like one on a full disk.
-  rt::let_oversize_writes_fail();
+  install::let_oversize_writes_fail();
   install::RunState options;
   if (!install::scan_command_line(argc, argv, options)) return 1;
   std::unique_ptr<screen::Screen> screen = screen::start_or_exit();

@@ -52,6 +52,13 @@ void interrupt_question(Session& session) {
   arm_interrupt();
 }
 
+void let_oversize_writes_fail() {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
 void arm_interrupt() {
   rt::set_signal(SIGINT, note_interrupt);
   break_key_waits(SIGINT);

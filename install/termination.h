@@ -31,6 +31,12 @@ void interrupt_question(Session& session);
 // the signal's number, as a shell reports a program the signal ended.
 inline constexpr int kSignalStatusBase = 128;
 
+// A write past the file-size limit (ulimit -f) then fails with "File too
+// large", as one on a full disk fails, instead of ending the installer. A
+// handler that does nothing rather than the ignore action, which the
+// programs the installer starts would inherit.
+void let_oversize_writes_fail();
+
 // Routes Control-C to a flag that take_interrupt reads, so that the question
 // is asked from ordinary code, never inside a signal handler; a hang-up,
 // quit or termination signal to another flag that poll_interrupt reads, so

@@ -61,18 +61,25 @@ class CopyingTerminal : public install::testing::InstallTerminalFixture {
   }
 };
 
-// The root as the root question asks for it ("leading backslash"), list
-// destinations and the binaries directory with backslashes: the files land
-// where the names say, and the window and the log show the names as typed.
+// The root as the root question asks for it ("leading backslash"), the
+// temporary directory, list destinations, the binaries directory and the
+// customized file with backslashes: the files land where the names say, and
+// the window, the log and the customized file show the names as typed.
 TEST_F(CopyingTerminal, DosNamesWithBackslashesAreCopiedAndLoggedAsTyped) {
-  product("3\n1 10 a doc\\sub\\x.txt\n1 10 a tools\\run\n1 10 a top.txt=notes\\top.txt\n",
-          "binaries:tools-c:\\prod\\bin\n");
+  product("4\n1 10 a doc\\sub\\x.txt\n1 10 a tools\\run\n1 10 a top.txt=notes\\top.txt\n1 10 a rc=etc\\rc.tpl\n",
+          "binaries:tools-c:\\prod\\bin\ntmpdir:\ncustomize:$r\\etc\\rc.tpl\t$r\\etc\\rc\n");
   put("doc/sub/x.txt", "x\n");
   put("tools/run", "run\n");
   put("top.txt", "top\n");
+  put("rc", "root=$r temp=$t\n");
 
   auto session = start(" -l " + test_support::shell_quote(log));
   answer_root_with(*session, "c:\\prod");
+  expect(*session, "In which directory would you like to store temporary files?");
+  session->type("c:\\prod\\tmp");  // typing replaces the default
+  session->send_keys({"Enter"});
+  expect(*session, "This directory does not exist.");
+  session->send_keys({"Enter"});
   finish(*session, "Installation completed successfully.");
   session->send_keys({"Enter"});
   EXPECT_EQ(session->wait_exit(kWait), 0) << session->capture();
@@ -80,8 +87,11 @@ TEST_F(CopyingTerminal, DosNamesWithBackslashesAreCopiedAndLoggedAsTyped) {
   EXPECT_EQ(test_support::read_file(c + "/prod/doc/sub/x.txt"), "x\n");
   EXPECT_EQ(test_support::read_file(c + "/prod/bin/run"), "run\n");
   EXPECT_EQ(test_support::read_file(c + "/prod/notes/top.txt"), "top\n");
+  EXPECT_EQ(test_support::read_file(c + "/prod/etc/rc"), "root=c:\\prod temp=c:\\prod\\tmp\n");
+  EXPECT_TRUE(fs::is_directory(c + "/prod/tmp"));
   EXPECT_EQ(test_support::read_file(log),
             "Copying \"a:/doc\\sub\\x.txt\" to \"c:\\prod/doc\\sub\\x.txt\".\n"
+            "Copying \"a:/rc\" to \"c:\\prod/etc\\rc.tpl\".\n"
             "Copying \"a:/tools\\run\" to \"c:\\prod\\bin/run\".\n"
             "Copying \"a:/top.txt\" to \"c:\\prod/notes\\top.txt\".\n");
   // The records went to <root>/etc, which the list did not make.

@@ -22,6 +22,9 @@ constexpr int kLaunch = 1, kCancel = 2, kAbout = 11, kHelp = 12;
 inline constexpr const char* kCommandLineTooLong = "Command line too long";
 inline constexpr const char* kOutOfMemory = "Out of memory";
 
+// The box for settings that could not be written: the file and the reason.
+QString settings_not_saved(const std::filesystem::path& file, const std::string& reason);
+
 class CommandDialog : public QDialog {
  public:
   CommandDialog(PanelContext& ctx, std::string command, const CommandRecord& record, int template_id);
@@ -67,6 +70,9 @@ class CommandDialog : public QDialog {
  private:
   void launchSteps();
   bool run(const std::string& program, const std::string& arguments);
+  // Writes cmdpanel.ini when it changed; the first failure of a session is
+  // shown, later ones would only repeat it.
+  void saveSettings();
 
   PanelContext& ctx_;
   std::string command_;
@@ -80,6 +86,7 @@ class CommandDialog : public QDialog {
   bool shell_mode_;
   int show_mode_;
   int close_mode_;
+  bool save_failure_shown_ = false;
 };
 
 }  // namespace cmdpanel

@@ -133,12 +133,19 @@ class EndToEnd : public ::testing::Test {
     fs::remove_all(dir_ / "work");
     fs::copy(EXAMPLE_DIR, dir_ / "work", fs::copy_options::recursive);
   }
-  // The example's program, built by the launch, says hello.
+  // The example's program, built by the launch, greets the world (once the
+  // linker has finished writing it).
   void example_built() {
     std::string hello = dir_ / "work/hello";
-    ASSERT_TRUE(wait_until([&] { return fs::exists(hello); }, 30s)) << log();
-    auto run = test_support::run_program({hello}, {{}, {}, "", 10});
-    EXPECT_EQ(run.status, 0);
+    test_support::RunResult run;
+    EXPECT_TRUE(wait_until(
+        [&] {
+          if (!fs::exists(hello)) return false;
+          run = test_support::run_program({hello}, {{}, {}, "", 10});
+          return run.status == 0;
+        },
+        30s))
+        << log() << run.err;
     EXPECT_NE(run.out.find("world"), std::string::npos) << run.out;
   }
 

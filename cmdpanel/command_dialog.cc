@@ -28,10 +28,12 @@ CommandDialog::CommandDialog(PanelContext& ctx, std::string command, const Comma
   setWindowIcon(command_icon(record.template_id & 0xfff));
 }
 
+namespace {
 QString settings_not_saved(const std::filesystem::path& file, const std::string& reason) {
   return QString("Cannot save the settings in %1: %2")
       .arg(QString::fromStdString(file.string()), QString::fromStdString(reason));
 }
+}  // namespace
 
 // Every change is saved (and a failure shown) at the launch that made it;
 // this is only the last try.

@@ -22,9 +22,6 @@ constexpr int kLaunch = 1, kCancel = 2, kAbout = 11, kHelp = 12;
 inline constexpr const char* kCommandLineTooLong = "Command line too long";
 inline constexpr const char* kOutOfMemory = "Out of memory";
 
-// The box for settings that could not be written: the file and the reason.
-QString settings_not_saved(const std::filesystem::path& file, const std::string& reason);
-
 class CommandDialog : public QDialog {
  public:
   CommandDialog(PanelContext& ctx, std::string command, const CommandRecord& record, int template_id);

@@ -59,8 +59,16 @@ std::optional<PagerKey> pager_key(int key) {
   }
 }
 
-std::string prompt_line(const std::string& prompt, bool at_end) {
-  return prompt + (at_end ? " [end: Space, Enter or q quits]" : " [Space: next page, Enter: next line, q: quit]");
+std::string prompt_line(const std::string& prompt, bool at_end, int columns) {
+  std::string line =
+      prompt + (at_end ? " [end: Space, Enter or q quits]" : " [Space: next page, Enter: next line, q: quit]");
+  if (columns > 1 && line.size() >= static_cast<std::size_t>(columns)) {
+    std::size_t cut = static_cast<std::size_t>(columns) - 1;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80) --cut;
+    line.resize(cut);
+  }
+  return line;
 }
 
 void page(std::istream& in, std::ostream& out, const PagerOptions& options, Screen screen, const PagerWait& wait) {
@@ -77,7 +85,7 @@ void page(std::istream& in, std::ostream& out, const PagerOptions& options, Scre
     // A line taller than the room left waits for the next prompt, unless
     // nothing was shown since the last one.
     if (shown && lines > room) {
-      out << prompt_line(options.prompt, false) << std::flush;
+      out << prompt_line(options.prompt, false, screen.columns) << std::flush;
       PagerKey key = wait();
       if (key == PagerKey::quit) return;
       room = key == PagerKey::next_line ? 1 : page_lines;
@@ -87,7 +95,7 @@ void page(std::istream& in, std::ostream& out, const PagerOptions& options, Scre
     room -= lines;
     shown = true;
   }
-  out << prompt_line(options.prompt, true) << std::flush;
+  out << prompt_line(options.prompt, true, screen.columns) << std::flush;
   wait();
 }
 

@@ -30,8 +30,9 @@ enum class PagerKey { next_page, next_line, quit };
 std::optional<PagerKey> pager_key(int key);
 
 // The prompt line: the -P text and the keys that answer it; at the end of
-// the input every key quits.
-std::string prompt_line(const std::string& prompt, bool at_end);
+// the input every key quits. On a screen of `columns` it is cut to fit one
+// line (less one column), so that taking it away leaves nothing behind.
+std::string prompt_line(const std::string& prompt, bool at_end, int columns = 0);
 
 // Waits for the reader's answer after a prompt.
 using PagerWait = std::function<PagerKey()>;

@@ -55,6 +55,10 @@ TEST(Pager, KeysAndPrompts) {
   for (const auto& row : rows) EXPECT_EQ(pager_key(row.key), row.answer) << row.key;
   EXPECT_EQ(prompt_line("VLM Make", false), "VLM Make [Space: next page, Enter: next line, q: quit]");
   EXPECT_EQ(prompt_line("VLM Make", true), "VLM Make [end: Space, Enter or q quits]");
+  // Cut to one screen line, and not inside a character.
+  EXPECT_EQ(prompt_line("VLM Make", false, 80), prompt_line("VLM Make", false));
+  EXPECT_EQ(prompt_line("VLM Make", false, 20), "VLM Make [Space: ne");
+  EXPECT_EQ(prompt_line("Gr\xc3\xbc\xc3\x9f", false, 6), "Gr\xc3\xbc");
 }
 
 // Pages the text on a screen of four rows (three lines a page), answering
@@ -69,7 +73,8 @@ std::string paged(const std::string& text, std::vector<PagerKey> answers, PagerO
   page(in, out, options, Screen{4, columns},
        [&] { return asked < answers.size() ? answers[asked++] : PagerKey::next_page; });
   std::string shown = out.str();
-  for (auto [prompt, mark] : {std::pair{prompt_line("T", false), "<P>"}, std::pair{prompt_line("T", true), "<E>"}}) {
+  for (auto [prompt, mark] :
+       {std::pair{prompt_line("T", false, columns), "<P>"}, std::pair{prompt_line("T", true, columns), "<E>"}}) {
     for (std::size_t at; (at = shown.find(prompt)) != std::string::npos;) shown.replace(at, prompt.size(), mark);
   }
   return shown;

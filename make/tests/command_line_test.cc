@@ -1,6 +1,6 @@
 // The command line and MAKEFLAGS: the scanner in-process, then what the
 // built make does with the options.
-#include "make/command_line.h"
+#include "make/makeflags.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +59,9 @@ TEST(CommandLineScan, JobCountAndServerOfMakeflagsAndTheCommandLine) {
     std::string auth;
     std::vector<std::string> macros;
   } cases[] = {
-      {"this make's form", "k -j4 --jobserver-auth=3,4 \nCC=x", {}, 0, 4, "3,4", {"\nCC=x"}},
+      {"this make's older form", "k -j4 --jobserver-auth=3,4 \nCC=x", {}, 0, 4, "3,4", {"CC=x"}},
       {"assignment on the server word's next line", " -j4 --jobserver-auth=3,4\nCC=x", {}, 0, 4, "3,4",
-       {"\nCC=x"}},
+       {"CC=x"}},
       {"older spelling, count in the next word", "-j 2 --jobserver-fds=5,6", {}, 0, 2, "5,6", {}},
       {"a named fifo", "-j3 --jobserver-auth=fifo:/tmp/f", {}, 0, 3, "fifo:/tmp/f", {}},
       {"other long options are passed over", "--no-print-directory -j5", {}, 0, 5, "", {}},
@@ -119,8 +119,8 @@ using testing::MakeCommandTest;
 using testing::MakeRun;
 
 const char kUsage[] =
-    "Usage: make [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "
-    "[macro=value ...] [target ...]\n";
+    "Usage: make [-eEhinpqrstuvVwx] [-k|-S] [-j jobs] [-c|-C dir] [-D macro=value] [-f file] "
+    "[--help] [--version] [--[no-]print-directory] [macro=value ...] [target ...]\n";
 
 // "= x" is the error "No macro name": make stops unless -k is in force.
 TEST_F(MakeCommandTest, KeepGoingFollowsTheLastOfKAndS) {
@@ -154,7 +154,8 @@ TEST_F(MakeCommandTest, KeepGoingFollowsTheLastOfKAndS) {
 TEST_F(MakeCommandTest, FlagMacrosAndTheExportedMakeflags) {
   write("makefile", "all :\n\t@echo [$(MFLAGS)]\n\t@printenv MAKEFLAGS\n");
   MakeRun r = run({"-k", "CC=gcc"});
-  EXPECT_EQ(r.out, "[-k]\nk\nCC=gcc\n");
+  // The children's form, which GNU make reads too.
+  EXPECT_EQ(r.out, "[-k]\n-k -- CC=gcc\n");
   EXPECT_EQ(r.status, 0);
 
   MakeRun dump = run({"-p", "-n", "-k", "CC=gcc"});
@@ -189,10 +190,10 @@ TEST_F(MakeCommandTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.message + kUsage);
   }
-  env["MAKEFLAGS"] = "w";
+  env["MAKEFLAGS"] = "Z";
   MakeRun from_makeflags = run({"-n"});
   EXPECT_EQ(from_makeflags.status, 2);
-  EXPECT_EQ(from_makeflags.err, std::string("make: Unknown option -w\n") + kUsage);
+  EXPECT_EQ(from_makeflags.err, std::string("make: Unknown option -Z\n") + kUsage);
 }
 
 TEST_F(MakeCommandTest, MakefileOptions) {

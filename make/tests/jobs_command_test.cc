@@ -388,8 +388,8 @@ TEST_F(JobsTest, TheJobCountAndServerReachChildMakes) {
 
 TEST_F(JobsTest, JobCountMustBeANumber) {
   const std::string usage =
-      "Usage: make [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "
-      "[macro=value ...] [target ...]\n";
+      "Usage: make [-eEhinpqrstuvVwx] [-k|-S] [-j jobs] [-c|-C dir] [-D macro=value] [-f file] "
+      "[--help] [--version] [--[no-]print-directory] [macro=value ...] [target ...]\n";
   write("makefile", "all :\n\t@echo made\n");
   struct Case {
     std::vector<std::string> words;

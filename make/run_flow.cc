@@ -270,9 +270,11 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
 
   // 9. The environment, unless -e or -E. What it holds of MAKEFLAGS is the
   // children's form of the macro, which keeps its own form.
+  // Nor does a GNU make parent's MFLAGS, whose letters are not this make's.
   auto keep_makeflags_form = [&] {
     if (macro_value(state, "MAKEFLAGS") == children_makeflags)
       macro_define(state, "MAKEFLAGS", makeflags, kMacroStaticName);
+    if (line.makeflags_from_gnu) macro_define(state, "MFLAGS", mflags_value(line), kMacroStaticName);
   };
   import_environment_before_makefiles(state);
   keep_makeflags_form();

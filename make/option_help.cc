@@ -14,7 +14,8 @@ struct OptionLine {
 };
 
 constexpr OptionLine kOptionLines[] = {
-    {"-c dir, -C dir", "change to dir first (-C also prints the directory lines)"},
+    {"-c dir", "change to dir before anything is read"},
+    {"-C dir", "the same, and print the directory lines as with -w (not with -s)"},
     {"-D macro=value", "define the macro before the start-up file is read"},
     {"-e", "let the environment override the makefiles' macros"},
     {"-E", "do not import the environment"},
@@ -22,12 +23,13 @@ constexpr OptionLine kOptionLines[] = {
     {"-h, --help", "print this help and exit"},
     {"-i", "ignore the exit status of recipes (.IGNORE)"},
     {"-j jobs", "run up to jobs recipes at once"},
-    {"-k", "keep going after errors; -S stops at the first one"},
+    {"-k", "keep going after errors"},
     {"-n", "print the recipes instead of running them"},
     {"-p", "print the macros and rules after reading"},
     {"-q", "question: status 1 when something is out of date"},
     {"-r", "do not read the start-up file"},
     {"-s", "do not echo the recipes (.SILENT)"},
+    {"-S", "stop at the first error (the default; undoes -k)"},
     {"-t", "touch the targets instead of remaking them"},
     {"-u", "remake every target"},
     {"-v", "trace what make does"},

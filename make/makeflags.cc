@@ -32,23 +32,22 @@ constexpr std::string_view kGnuOnlyLetters = "BdLRw";
 // The letters that mean the same in both makes.
 constexpr std::string_view kSharedLetters = "eiknqstw";
 
-// -jN or -j N; i is the position of the j in words[w].
-void take_job_count(const std::vector<std::string_view>& words, std::size_t& w, std::size_t i,
+// -jN or -j N: count is what follows the j in its word.
+void take_job_count(std::string_view count, const std::vector<std::string_view>& words, std::size_t& w,
                     CommandLine& line) {
-  std::string_view count = words[w].substr(i + 1);
   if (count.empty() && w + 1 < words.size() && parse_job_count(words[w + 1]) > 0) count = words[++w];
   line.makeflags_jobs = parse_job_count(count);
 }
 
 // A word of option letters, read as this make reads its own.
-void take_own_letters(const std::vector<std::string_view>& words, std::size_t& w, std::string_view word,
+void take_own_letters(std::string_view word, const std::vector<std::string_view>& words, std::size_t& w,
                       CommandLine& line) {
   std::size_t i = (!word.empty() && word[0] == '-') ? 1 : 0;
   for (; i < word.size(); ++i) {
     char letter = word[i];
     if (letter == 'p') continue;
     if (letter == 'j') {
-      take_job_count(words, w, i, line);
+      take_job_count(word.substr(i + 1), words, w, line);
       return;
     }
     if (takes_argument(letter)) {
@@ -61,10 +60,10 @@ void take_own_letters(const std::vector<std::string_view>& words, std::size_t& w
 }
 
 // A word of GNU make's: its first word of letters, or an option word.
-void take_gnu_word(const std::vector<std::string_view>& words, std::size_t& w, CommandLine& line) {
-  std::string_view word = words[w];
+void take_gnu_word(std::string_view word, const std::vector<std::string_view>& words, std::size_t& w,
+                   CommandLine& line) {
   if (word[0] == '-') {
-    if (word.size() > 1 && word[1] == 'j') take_job_count(words, w, 1, line);
+    if (word.size() > 1 && word[1] == 'j') take_job_count(word.substr(2), words, w, line);
     return;  // -I, -O, -l and the like mean nothing here
   }
   for (char letter : word) {
@@ -99,6 +98,7 @@ void scan_makeflags(std::string_view makeflags, CommandLine& line) {
   const bool gnu = makeflags_from_gnu_make(makeflags);
   line.makeflags_from_gnu = gnu;
   std::vector<std::string_view> words = split_words(makeflags);
+  auto take_letters = gnu ? take_gnu_word : take_own_letters;
   bool assignments_only = false;  // after a "--" word
   for (std::size_t w = 0; w < words.size(); ++w) {
     std::string_view word = words[w];
@@ -117,10 +117,7 @@ void scan_makeflags(std::string_view makeflags, CommandLine& line) {
       word.remove_prefix(option.size());
     }
     if (!is_assignment(word)) {
-      if (gnu)
-        take_gnu_word(words, w, line);
-      else
-        take_own_letters(words, w, word, line);
+      take_letters(word, words, w, line);
       continue;
     }
     // This make's older form: the letters, then each assignment on a line
@@ -132,12 +129,10 @@ void scan_makeflags(std::string_view makeflags, CommandLine& line) {
       if (is_assignment(part)) {
         line.macros.emplace_back(part);
       } else if (!part.empty()) {
+        // Nothing after a line is an argument of its letters.
         std::vector<std::string_view> single = {part};
         std::size_t at = 0;
-        if (gnu)
-          take_gnu_word(single, at, line);
-        else
-          take_own_letters(single, at, part, line);
+        take_letters(part, single, at, line);
       }
       start = end + 1;
     }

@@ -268,9 +268,9 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
   if (state.read_startup) read_startup_file(state);
   state.targets_given = targets_given;
 
-  // 9. The environment, unless -e or -E. What it holds of MAKEFLAGS is the
-  // children's form of the macro, which keeps its own form.
-  // Nor does a GNU make parent's MFLAGS, whose letters are not this make's.
+  // 9. The environment, unless -e or -E. Its MAKEFLAGS is the children's
+  // form, which does not replace the macro's; nor does the MFLAGS a GNU
+  // make parent exports, whose letters are not this make's.
   auto keep_makeflags_form = [&] {
     if (macro_value(state, "MAKEFLAGS") == children_makeflags)
       macro_define(state, "MAKEFLAGS", makeflags, kMacroStaticName);

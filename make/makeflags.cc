@@ -82,8 +82,9 @@ void take_long_option(std::string_view option, CommandLine& line) {
 
 }  // namespace
 
-bool makeflags_from_gnu_make(std::string_view makeflags) {
+bool makeflags_from_gnu_make(std::string_view makeflags, bool mflags_beside) {
   if (starts_with(makeflags, "-")) return false;
+  if (mflags_beside) return true;
   for (std::string_view word : split_words(makeflags)) {
     if (starts_with(word, "--") || starts_with(word, "-I") || starts_with(word, "-O") ||
         starts_with(word, "-l"))
@@ -94,8 +95,8 @@ bool makeflags_from_gnu_make(std::string_view makeflags) {
   return false;
 }
 
-void scan_makeflags(std::string_view makeflags, CommandLine& line) {
-  const bool gnu = makeflags_from_gnu_make(makeflags);
+void scan_makeflags(std::string_view makeflags, CommandLine& line, bool mflags_beside) {
+  const bool gnu = makeflags_from_gnu_make(makeflags, mflags_beside);
   line.makeflags_from_gnu = gnu;
   std::vector<std::string_view> words = split_words(makeflags);
   auto take_letters = gnu ? take_gnu_word : take_own_letters;

@@ -15,11 +15,14 @@ namespace mk {
 
 // Step one of the command line: the words of a MAKEFLAGS value.
 // Assignments join the macro list; option letters join the letter buffer,
-// except p, and c, C, f and D together with their argument.
-void scan_makeflags(std::string_view makeflags, CommandLine& line);
+// except p, and c, C, f and D together with their argument. mflags_beside:
+// the environment holds MFLAGS too.
+void scan_makeflags(std::string_view makeflags, CommandLine& line, bool mflags_beside = false);
 
 // Whether a value carries GNU make's marks (never one that starts with "-").
-bool makeflags_from_gnu_make(std::string_view makeflags);
+// GNU make always exports MFLAGS beside MAKEFLAGS, so a value with an MFLAGS
+// beside it is GNU make's as well: its bare "r" is GNU make's -r.
+bool makeflags_from_gnu_make(std::string_view makeflags, bool mflags_beside = false);
 
 // The MFLAGS value: the letter buffer, or "" when it holds no letter.
 std::string mflags_value(const CommandLine& line);

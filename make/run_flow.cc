@@ -195,7 +195,7 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
   // 2-3. MAKEFLAGS, then the arguments.
   CommandLine line;
   if (std::optional<std::string> makeflags = state.environment.get("MAKEFLAGS"))
-    scan_makeflags(*makeflags, line);
+    scan_makeflags(*makeflags, line, state.environment.get("MFLAGS").has_value());
   std::vector<std::string> words(args.begin() + (args.empty() ? 0 : 1), args.end());
   scan_arguments(words, line);
   if (line.dump) state.dump = true;

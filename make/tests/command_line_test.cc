@@ -94,6 +94,7 @@ TEST(CommandLineScan, MakeflagsOfGnuMakeAndOfThisMake) {
     std::string letters;
     std::vector<std::string> macros;
     int jobs;
+    bool mflags_beside = false;
   } cases[] = {
       {"GNU letters, jobs and assignments", "kw -j4 --jobserver-auth=3,4 -- CC=gcc CFLAGS=-O1\\ -g", true, "-kw",
        {"CC=gcc", "CFLAGS=-O1 -g"}, 4},
@@ -103,6 +104,8 @@ TEST(CommandLineScan, MakeflagsOfGnuMakeAndOfThisMake) {
       {"GNU escapes: dollars doubled, blanks after a backslash", " -- Y=p$$$$q X=a\\ b Z=c\\\\d", true, "-",
        {"Y=p$$q", "X=a b", "Z=c\\d"}, 0},
       {"a bare r is this make's -r", "r", false, "-r", {}, 0},
+      {"but GNU make's when MFLAGS stands beside it", "r", true, "-", {}, 0, true},
+      {"this make's form beside an MFLAGS", "-r", false, "-r", {}, 0, true},
       {"this make's form keeps its own letters", "-ux -j2 --jobserver-auth=5,6 -- A=1", false, "-ux", {"A=1"}, 2},
       {"the older form's lines are assignments", "s\nMODE=fast\nX=1", false, "-s", {"MODE=fast", "X=1"}, 0},
       {"no print directory", " --no-print-directory", true, "-", {}, 0},
@@ -110,7 +113,7 @@ TEST(CommandLineScan, MakeflagsOfGnuMakeAndOfThisMake) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CommandLine line;
-    scan_makeflags(c.makeflags, line);
+    scan_makeflags(c.makeflags, line, c.mflags_beside);
     EXPECT_EQ(line.makeflags_from_gnu, c.from_gnu);
     EXPECT_EQ(line.option_letters, c.letters);
     EXPECT_EQ(line.macros, c.macros);

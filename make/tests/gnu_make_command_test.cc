@@ -70,6 +70,7 @@ TEST_F(GnuMakeTest, WhatThisMakeTakesOfTheMakeflagsOfAGnuParent) {
   } cases[] = {
       {{}, "[] X=[] Y=[] yes\n"},
       {{"-k", "-i"}, "[-ik] X=[] Y=[] yes\n"},
+      {{"-r"}, "[] X=[] Y=[] yes\n"},
       {{"-r", "-R", "-B", "-L", "-e"}, "[-e] X=[] Y=[] yes\n"},
       {{"X=a b", "Y=c\\d e$$f"}, "[] X=[a b] Y=[c\\d e$f] yes\n"},
       {{"-Otarget", "-I", "inc", "-l", "3", "--no-print-directory", "--trace", "--warn-undefined-variables"},

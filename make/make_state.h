@@ -120,6 +120,9 @@ struct MakeState {
   std::ostream* out = &std::cout;  // -p, -V, traces
   std::ostream* err = &std::cerr;  // diagnostics
   Environment environment;
+  // "make: Leaving directory '...'" under -w or -C, written when make ends
+  // (by quit_make too); empty when no directory line was asked for.
+  std::string leaving_directory_line;
 
   // Called by report_fatal and report_error to stop make (quit_make with
   // exit); when unset or when it returns, MakeExit{255} is thrown.

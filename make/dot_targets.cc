@@ -34,7 +34,7 @@ struct SpecialName {
   bool prefix;  // the name need only begin with it
   SpecialClass kind;
 };
-constexpr std::array<SpecialName, 16> kSpecialNames = {{
+constexpr std::array<SpecialName, 17> kSpecialNames = {{
     {".ERROR", false, SpecialClass::kRecipeHolding},
     {".GROUPPROLOG", false, SpecialClass::kRecipeHolding},
     {".GROUPEPILOG", false, SpecialClass::kRecipeHolding},
@@ -51,6 +51,7 @@ constexpr std::array<SpecialName, 16> kSpecialNames = {{
     {".POSIX", false, SpecialClass::kPosix},
     {".BRACEEXPAND", false, SpecialClass::kBraceExpand},
     {".NOAUTODEPEND", false, SpecialClass::kNoAutoDepend},
+    {".PHONY", false, SpecialClass::kPhony},
 }};
 
 bool is_absolute(std::string_view name) {

@@ -93,11 +93,14 @@ void dump_rule(MakeState& state, std::string& out, const target_cell& cell, cons
     out += prerequisite->name;
     out += ' ';
   }
+  std::string order_only;
   for (const prereq_link* link = rule.prereqs; link; link = link->next) {
     if (!link->cell) continue;
-    out += link->cell->name;
-    out += ' ';
+    std::string& part = (link->flags & kLinkOrderOnly) ? order_only : out;
+    part += link->cell->name;
+    part += ' ';
   }
+  if (!order_only.empty()) out.append("| ").append(order_only);
   out += '\n';
   bool group = rule.flags & kRuleGroup;
   if (group) {

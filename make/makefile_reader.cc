@@ -20,6 +20,23 @@ bool only_blanks(std::string_view text) {
   return true;
 }
 
+bool starts_with_word(const std::string& line, std::string_view word) {
+  return line.size() > word.size() && line.compare(0, word.size(), word) == 0 &&
+         is_blank(line[word.size()]);
+}
+
+// include files is read as .INCLUDE : files; -include and sinclude (names
+// that may be missing) as .INCLUDE .IGNORE : files.
+void rewrite_include_word(std::string& line) {
+  if (line[0] == 'i') {
+    if (starts_with_word(line, "include")) line.replace(0, 7, ".INCLUDE:");
+  } else if (line[0] == '-' || line[0] == 's') {
+    for (std::string_view word : {std::string_view("-include"), std::string_view("sinclude")}) {
+      if (starts_with_word(line, word)) line.replace(0, word.size(), ".INCLUDE .IGNORE :");
+    }
+  }
+}
+
 }  // namespace
 
 void parse_makefile(MakeState& state, bool from_file) {
@@ -68,8 +85,7 @@ void parse_makefile(MakeState& state, bool from_file) {
     }
 
     if (line.empty()) continue;
-    if (line.size() >= 8 && line.compare(0, 7, "include") == 0 && is_blank(line[7]))
-      line.replace(0, 7, ".INCLUDE:");
+    rewrite_include_word(line);
     if (macro_line(state, line)) continue;
     int answer = parse_rule_line(state, line);
     switch (answer) {

@@ -12,6 +12,7 @@
 #include "make/shell_output.h"
 #include "make/text_routines.h"
 #include "make/word_functions.h"
+#include "runtime/file_patterns.h"
 #include "runtime/file_system.h"
 
 namespace mk {

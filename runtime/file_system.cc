@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <glob.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -171,17 +170,6 @@ std::optional<std::string> current_directory() {
     if (errno != ERANGE) return std::nullopt;
     buffer.resize(buffer.size() * 2);
   }
-}
-
-std::vector<std::string> glob_names(std::string_view pattern) {
-  std::vector<std::string> names;
-  std::string text(pattern);
-  glob_t found{};
-  if (::glob(text.c_str(), GLOB_TILDE, nullptr, &found) == 0) {
-    for (std::size_t i = 0; i < found.gl_pathc; ++i) names.emplace_back(found.gl_pathv[i]);
-  }
-  ::globfree(&found);
-  return names;
 }
 
 std::optional<std::string> canonical_name(std::string_view path) {

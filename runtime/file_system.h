@@ -43,9 +43,6 @@ int set_file_times(std::string_view path, std::int64_t access_time, std::int64_t
 int rename_file(std::string_view from, std::string_view to);
 // Names in a directory, without "." and "..", in the order the host gives.
 std::optional<std::vector<std::string>> list_directory(std::string_view path);
-// The existing names a shell pattern (* ? [...], ~) matches, sorted; a
-// pattern without those characters gives itself when the name exists.
-std::vector<std::string> glob_names(std::string_view pattern);
 
 // Descriptor operations, so that callers need no POSIX header of their own.
 long read_fd(int fd, void* buffer, std::size_t size);

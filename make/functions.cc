@@ -36,6 +36,10 @@ struct FunctionCall {
 
 using Handler = std::string (*)(FunctionCall&);
 
+// Calls within calls: a function that calls itself without end stops here,
+// well within the reader's stack.
+constexpr int kMaxCallDepth = 1000;
+
 }  // namespace
 
 struct FunctionSpec {
@@ -126,6 +130,7 @@ std::string fn_wordlist(FunctionCall& c) {
 std::string fn_wildcard(FunctionCall& c) {
   std::string patterns = c.arg(0);
   std::string result;
+  if (c.state().reader.no_files) return result;
   for (std::string_view pattern : words::split(patterns)) {
     for (const std::string& name : rt::glob_names(pattern)) text_join(result, ' ', name);
   }
@@ -136,6 +141,7 @@ std::string fn_wildcard(FunctionCall& c) {
 std::string fn_realpath(FunctionCall& c) {
   std::string names = c.arg(0);
   std::string result;
+  if (c.state().reader.no_files) return result;
   for (std::string_view name : words::split(names)) {
     if (std::optional<std::string> real = rt::canonical_name(name)) text_join(result, ' ', *real);
   }
@@ -210,6 +216,13 @@ std::string fn_call(FunctionCall& c) {
     bind(n, "");
   }
   std::string body(macro_value(state, *entry));
+  if (state.call_depth >= kMaxCallDepth)
+    report_fatal(state, "Recursive call of `%S' nested %d deep: no end", name, kMaxCallDepth);
+  struct Depth {
+    explicit Depth(int& d) : depth(++d) {}
+    ~Depth() { --depth; }
+    int& depth;
+  } depth(state.call_depth);
   return c.host.expand_argument(body, state.expansion_limit, false);
 }
 

@@ -103,6 +103,7 @@ struct MakeState {
   // Calls of the $(name args) form so far: a line whose expansion is empty
   // but called one (such as $(info ...)) is read, not an error.
   unsigned long function_calls = 0;
+  int call_depth = 0;  // $(call ...) nesting
 
   // ---- conditionals
   ConditionalState conditionals;

@@ -36,7 +36,8 @@ struct ReaderState {
   int skipping = 0;               // skip state of the innermost .IF level
   std::size_t builtin_index = 0;  // next built-in line
 
-  // Set where no file may be read (fuzzing): every name is missing.
+  // Set where no file may be read (fuzzing): every name is missing, and
+  // $(shell), $(wildcard) and $(realpath) give nothing.
   bool no_files = false;
 
   PendingRule pending;

@@ -85,9 +85,15 @@ void ordinary_handling(MakeState& state, const RuleLine& line, std::uint16_t att
         op = kOpColon;
       }
       std::vector<MetaRule*> registered;
-      for (target_cell* prereq : line.prereqs) {
-        if (MetaRule* rule = register_meta_rule(state, op == kOpDoubleColon, *target, prereq))
+      for (std::size_t i = 0; i < line.prereqs.size(); ++i) {
+        target_cell* prereq = line.prereqs[i];
+        std::size_t links_before = state.link_store.size();
+        if (MetaRule* rule = register_meta_rule(state, op == kOpDoubleColon, *target, prereq)) {
           registered.push_back(rule);
+        } else if (i >= line.order_only_from && state.link_store.size() != links_before) {
+          // A plain prerequisite kept with the pattern, new and order-only.
+          prereq_add(state, target->fixed_prereqs, prereq, true)->flags |= kLinkOrderOnly;
+        }
       }
       if (registered.empty()) registered.push_back(register_meta_rule(state, op == kOpDoubleColon, *target, nullptr));
       for (MetaRule* rule : registered) {
@@ -111,14 +117,7 @@ void ordinary_handling(MakeState& state, const RuleLine& line, std::uint16_t att
     bool at_front = line.op == kOpCaret && rule.prereqs;
     for (std::size_t i = 0; i < line.prereqs.size(); ++i) {
       std::size_t at = at_front ? line.prereqs.size() - 1 - i : i;
-      std::size_t links_before = state.link_store.size();
-      prereq_link* link = prereq_add(state, rule.prereqs, line.prereqs[at], at_front);
-      // A name given both ways is an ordinary prerequisite.
-      if (at < line.order_only_from) {
-        link->flags &= static_cast<std::uint16_t>(~kLinkOrderOnly);
-      } else if (state.link_store.size() != links_before) {
-        link->flags |= kLinkOrderOnly;
-      }
+      prereq_add_kind(state, rule.prereqs, line.prereqs[at], at_front, at >= line.order_only_from);
     }
   }
 

@@ -31,6 +31,7 @@ std::string output_as_text(std::string_view output) {
 }
 
 std::string shell_output(MakeState& state, std::string_view command) {
+  if (state.reader.no_files) return std::string();  // nothing may be started either
   if (state.shell.empty()) report_fatal(state, "%s macro not defined", "SHELL");
   std::vector<std::string> argv = {state.shell};
   for (std::string& word : split_words(state.shell_flags)) argv.push_back(std::move(word));

@@ -155,6 +155,8 @@ TEST_F(FunctionsCommandTest, MessagesAndFailures) {
        "make: makefile: line 1:  Error -- Invalid first argument to `wordlist' function: '0'\n", 255},
       {"too few", "X := $(word 1)\n", "",
        "make: makefile: line 1:  Error -- Insufficient number of arguments (1) to function `word'\n", 255},
+      {"endless call", "f = $(call f)\nX := $(call f)\n", "",
+       "make: makefile: line 2:  Error -- Recursive call of `f' nested 1000 deep: no end\n", 255},
       // An empty line that calls nothing is still not a rule.
       {"empty reference alone", "$(EMPTY)\n", "",
        "make: makefile: line 1:  Error -- Expecting macro or rule defn, found neither\n", 255},

@@ -53,9 +53,12 @@ TEST_F(GnuRulesCommandTest, OrderOnlyAndOrdinaryTogether) {
        "make: makefile: line 1:  Warning -- Duplicate entry [a] in prerequisite list\n"},
       {"ordinary on a later line", "t : | a\nt : a\n\t@echo [$&]\na :\n", "[a]\n"},
       {"a lone bar only", "t : |\n\t@echo [$&]\n", "[]\n"},
+      {"a % rule's plain prerequisite", "t : x.o\n\t@echo [$&]\n%.o : %.c | dir\n\t@echo $@ [$&] [$<]\ndir :\n\t@echo dir\n",
+       "dir\nx.o [x.c] [x.c]\n[x.o]\n"},
       // :| is still the dialect's operator (read as :).
       {"the :| operator", "t :| a\n\t@echo [$&]\na :\n", "[a]\n"},
   };
+  write("x.c", "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write("makefile", c.makefile);

@@ -94,7 +94,11 @@ int operator_code(std::string_view token) {
 }
 
 void include_files(MakeState& state, const std::vector<std::string>& names, bool ignore) {
-  if (names.empty()) report_fatal(state, "No .INCLUDE file(s) specified");
+  if (names.empty()) {
+    if (state.reader.optional_include) return;
+    report_fatal(state, "No .INCLUDE file(s) specified");
+  }
+  state.reader.optional_include = false;  // the files read may have lines of their own
   for (const std::string& written : names) {
     std::string name = written;
     bool only_in_dirs = false;

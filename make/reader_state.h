@@ -40,6 +40,10 @@ struct ReaderState {
   // $(shell), $(wildcard) and $(realpath) give nothing.
   bool no_files = false;
 
+  // The line being parsed was written -include or sinclude: an empty list
+  // of names (say, $(wildcard *.d) before the first build) is no error.
+  bool optional_include = false;
+
   PendingRule pending;
   target_cell* default_rule = nullptr;  // the latest .DEFAULT
   // For a rule whose links all carried the without-recipe flag when its

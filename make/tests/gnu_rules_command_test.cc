@@ -122,6 +122,9 @@ TEST_F(GnuRulesCommandTest, IncludeForms) {
       {"several files", "include a.mk b.mk\n", "[a] [b]\n", "", 0},
       {"-include skips a missing file", "-include a.mk missing.mk b.mk\n", "[a] [b]\n", "", 0},
       {"sinclude as -include", "sinclude missing.mk b.mk\n", "[] [b]\n", "", 0},
+      {"-include of no names", "-include $(wildcard *.none)\n", "[] []\n", "", 0},
+      {"include of no names", "include $(wildcard *.none)\n", "",
+       "make: makefile: line 1:  Error -- No .INCLUDE file(s) specified\n", 255},
       {"include needs every file", "include a.mk missing.mk b.mk\n", "",
        "make: makefile: line 1:  Error -- Include file missing.mk, not found\n", 255},
   };

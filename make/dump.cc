@@ -93,14 +93,24 @@ void dump_rule(MakeState& state, std::string& out, const target_cell& cell, cons
     out += prerequisite->name;
     out += ' ';
   }
-  std::string order_only;
+  bool order_only = false;
   for (const prereq_link* link = rule.prereqs; link; link = link->next) {
     if (!link->cell) continue;
-    std::string& part = (link->flags & kLinkOrderOnly) ? order_only : out;
-    part += link->cell->name;
-    part += ' ';
+    if (link->flags & kLinkOrderOnly) {
+      order_only = true;
+      continue;
+    }
+    out += link->cell->name;
+    out += ' ';
   }
-  if (!order_only.empty()) out.append("| ").append(order_only);
+  if (order_only) {
+    out += "| ";
+    for (const prereq_link* link = rule.prereqs; link; link = link->next) {
+      if (!link->cell || !(link->flags & kLinkOrderOnly)) continue;
+      out += link->cell->name;
+      out += ' ';
+    }
+  }
   out += '\n';
   bool group = rule.flags & kRuleGroup;
   if (group) {

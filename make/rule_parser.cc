@@ -87,10 +87,11 @@ void ordinary_handling(MakeState& state, const RuleLine& line, std::uint16_t att
       std::vector<MetaRule*> registered;
       for (std::size_t i = 0; i < line.prereqs.size(); ++i) {
         target_cell* prereq = line.prereqs[i];
-        std::size_t links_before = state.link_store.size();
+        const bool order_only = i >= line.order_only_from;
+        std::size_t links_before = order_only ? state.link_store.size() : 0;
         if (MetaRule* rule = register_meta_rule(state, op == kOpDoubleColon, *target, prereq)) {
           registered.push_back(rule);
-        } else if (i >= line.order_only_from && state.link_store.size() != links_before) {
+        } else if (order_only && state.link_store.size() != links_before) {
           // A plain prerequisite kept with the pattern, new and order-only.
           prereq_add(state, target->fixed_prereqs, prereq, true)->flags |= kLinkOrderOnly;
         }

@@ -51,18 +51,32 @@ struct FunctionSpec {
 
 namespace {
 
+// Takes a macro out of the table again (its record stays in the store).
+void forget_macro(MakeState& state, macro_entry& entry) {
+  macro_entry** link = &state.macros.buckets[text_hash(entry.name)];
+  while (*link && *link != &entry) link = &(*link)->next;
+  if (*link) *link = entry.next;
+  if (auto slot = state.macros.index.find(entry.name)) state.macros.index.erase(slot);
+}
+
 // A plain macro bound to a value for the length of a foreach or call, and
-// put back as it was afterwards (however the expansion ends).
+// put back as it was afterwards, undefined again when it was (however the
+// expansion ends).
 class TemporaryMacro {
  public:
   TemporaryMacro(MakeState& state, std::string_view name)
-      : entry_(*macro_lookup(state, name, kCreate)), value_(entry_.value), flags_(entry_.flags) {
+      : state_(state),
+        existed_(macro_lookup(state, name) != nullptr),
+        entry_(*macro_lookup(state, name, kCreate)),
+        value_(entry_.value),
+        flags_(entry_.flags) {
     if (flags_ & (kMacroAttribute | kMacroStringVar | kMacroPrecious))
       report_fatal(state, "Macro `%S' cannot be redefined", name);
   }
   ~TemporaryMacro() {
     entry_.value = std::move(value_);
     entry_.flags = flags_;
+    if (!existed_) forget_macro(state_, entry_);
   }
   TemporaryMacro(const TemporaryMacro&) = delete;
   TemporaryMacro& operator=(const TemporaryMacro&) = delete;
@@ -73,6 +87,8 @@ class TemporaryMacro {
   }
 
  private:
+  MakeState& state_;
+  bool existed_;
   macro_entry& entry_;
   std::string value_;
   std::uint16_t flags_;
@@ -210,11 +226,7 @@ std::string fn_call(FunctionCall& c) {
   };
   bind(0, name);
   for (std::size_t i = 0; i < values.size(); ++i) bind(i + 1, values[i]);
-  for (std::size_t n = values.size() + 1;; ++n) {
-    macro_entry* outer = macro_lookup(state, std::to_string(n));
-    if (!outer || outer->value.empty()) break;
-    bind(n, "");
-  }
+  for (std::size_t n = values.size() + 1; macro_lookup(state, std::to_string(n)); ++n) bind(n, "");
   std::string body(macro_value(state, *entry));
   if (state.call_depth >= kMaxCallDepth)
     report_fatal(state, "Recursive call of `%S' nested %d deep: no end", name, kMaxCallDepth);

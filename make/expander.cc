@@ -278,7 +278,10 @@ class Expander final : public ModifierHost {
     if (word.empty()) return false;
     const FunctionSpec* function = find_function(word);
     if (!function) {
-      if (state_.verbose) trace(state_, "No function `%S': $(%S) expands to nothing", word, body);
+      if (state_.verbose) {
+        trace(state_, "No function `%S': $%c%S%c expands to nothing", word, opening, body,
+              opening == '(' ? ')' : '}');
+      }
       return false;
     }
     out.append(call_function(*this, *function, body, opening));

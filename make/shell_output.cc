@@ -9,6 +9,7 @@
 
 #include "make/command_text.h"
 #include "make/diagnostics.h"
+#include "make/expander.h"
 #include "make/make_state.h"
 #include "runtime/child_process.h"
 #include "runtime/file_system.h"
@@ -33,24 +34,29 @@ std::string output_as_text(std::string_view output) {
 std::string shell_output(MakeState& state, std::string_view command) {
   if (state.reader.no_files) return std::string();  // nothing may be started either
   if (state.shell.empty()) report_fatal(state, "%s macro not defined", "SHELL");
-  std::vector<std::string> argv = {state.shell};
-  for (std::string& word : split_words(state.shell_flags)) argv.push_back(std::move(word));
+  // While the makefiles are read, SHELL = $(ROOTDIR)/bin/sh is not expanded yet.
+  auto expanded = [&state](const std::string& text) {
+    return text.find('$') == std::string::npos ? text : text_expand(state, text);
+  };
+  std::string shell = expanded(state.shell);
+  std::vector<std::string> argv = {shell};
+  for (std::string& word : split_words(expanded(state.shell_flags))) argv.push_back(std::move(word));
   argv.emplace_back(command);
   std::vector<std::string> env = state.environment.as_vector();
 
   int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) report_fatal(state, "!Cannot run %S", state.shell);
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) report_fatal(state, "!Cannot run %S", shell);
   rt::SpawnOptions options;
   options.env = &env;
   options.stdout_fd = pipe_ends[1];
   state.out->flush();
-  pid_t child = rt::spawn_child_on_path(state.shell, argv, options);
+  pid_t child = rt::spawn_child_on_path(shell, argv, options);
   int spawn_error = errno;
   rt::close_fd(pipe_ends[1]);
   if (child < 0) {
     rt::close_fd(pipe_ends[0]);
     errno = spawn_error;
-    report_fatal(state, "!Cannot run %S", state.shell);
+    report_fatal(state, "!Cannot run %S", shell);
   }
   std::string output;
   std::vector<char> buffer(1 << 16);

@@ -173,6 +173,21 @@ TEST_F(FunctionsCommandTest, MessagesAndFailures) {
   }
 }
 
+// $(shell) and != run $(SHELL) $(SHELLFLAGS), expanded when they are
+// still references while the makefile is read.
+TEST_F(FunctionsCommandTest, ShellIsTheShellMacro) {
+  write("sh-logger", "#!/bin/sh\necho \"via logger: $2\"\n");
+  ASSERT_EQ(::chmod((dir / "sh-logger").c_str(), 0755), 0);
+  testing::MakeRun r = run_lines("HERE != pwd\nMYSH = $(HERE)/sh-logger\nSHELL = $(MYSH)\n$(info $(shell one))\n");
+  EXPECT_EQ(r.out, "via logger: one\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  r = run_lines("SHELL := /nonexistent/sh\nX := $(shell true)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "make: makefile: line 2:  Error -- Cannot run /nonexistent/sh: no such file or directory\n");
+  EXPECT_EQ(r.status, 255);
+}
+
 // ?= gives way to the environment and the command line as GNU make's does;
 // NAME?= (no blank) is still the design's macro "NAME?", and a ?= line
 // that holds a colon is an assignment, not a rule.

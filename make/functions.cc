@@ -94,13 +94,13 @@ class TemporaryMacro {
   std::uint16_t flags_;
 };
 
-// A whole number written in an argument, as GNU make reads one.
+// A whole number written in an argument: digits only, as GNU make reads one.
 long number_argument(FunctionCall& call, std::string_view text, const char* which) {
   std::string stripped = words::strip(text);
-  char* end = nullptr;
+  bool digits = !stripped.empty() && stripped.find_first_not_of("0123456789") == std::string::npos;
   errno = 0;
-  long value = stripped.empty() ? 0 : std::strtol(stripped.c_str(), &end, 10);
-  if (stripped.empty() || *end != '\0' || errno != 0) {
+  long value = digits ? std::strtol(stripped.c_str(), nullptr, 10) : 0;
+  if (!digits || errno != 0) {
     report_fatal(call.state(), "Non-numeric %s argument to `%S' function: '%S'", which, call.name,
                  stripped);
   }
@@ -139,7 +139,6 @@ std::string fn_wordlist(FunctionCall& c) {
   long first = number_argument(c, c.arg(0), "first");
   long last = number_argument(c, c.arg(1), "second");
   if (first <= 0) report_fatal(c.state(), "Invalid first argument to `%S' function: '%d'", c.name, first);
-  if (last < 0) report_fatal(c.state(), "Invalid second argument to `%S' function: '%d'", c.name, last);
   return words::wordlist(first, last, c.arg(2));
 }
 

@@ -293,7 +293,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
     if (!made(p, order_only)) break;
   }
   if (!waiting.empty()) {
-    for (auto [p, order_only] : waiting) state.engine.jobs->wait_for(p);
+    for (const auto& entry : waiting) state.engine.jobs->wait_for(entry.first);
     for (auto [p, order_only] : waiting) {
       if (stopped) break;
       if (p->rule) status |= rule_status(*p->rule);

@@ -202,6 +202,7 @@ int special_handling(MakeState& state, RuleLine& line, SpecialClass kind) {
       break;
     case SpecialClass::kPhony:
       for (target_cell* prereq : line.prereqs) prereq->status |= kCellPhony;
+      ordinary_handling(state, alone, 0, false);  // kept as its list, for -p
       break;
     case SpecialClass::kNone:
       break;

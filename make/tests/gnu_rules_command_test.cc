@@ -107,6 +107,7 @@ TEST_F(GnuRulesCommandTest, PhonyTargetsAreNoFiles) {
   }
   write("plain", "");
   EXPECT_EQ(run({"plain"}).out, "`plain' is up to date\n");
+  EXPECT_NE(targets_part(run({"-p", "-n", "plain"}).out).find(".PHONY : clean install all \n"), std::string::npos);
 }
 
 TEST_F(GnuRulesCommandTest, IncludeForms) {

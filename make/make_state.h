@@ -100,6 +100,10 @@ struct MakeState {
   int current_line = 0;
   bool importing_environment = false;  // trace prefix "environment: "
   bool evaluating_conditional = false;  // references do not mark macros used
+  // Calls of the $(name args) form so far: a line whose expansion is empty
+  // but called one (such as $(info ...)) is read, not an error.
+  unsigned long function_calls = 0;
+  int call_depth = 0;  // $(call ...) nesting
 
   // ---- conditionals
   ConditionalState conditionals;

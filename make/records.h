@@ -69,6 +69,7 @@ constexpr std::uint16_t kCellRuleTarget = 0x0400;
 constexpr std::uint16_t kCellMeta = 0x0800;
 constexpr std::uint16_t kCellInferred = 0x1000;
 constexpr std::uint16_t kCellMemberTime = 0x2000;  // time read from inside a library: whole seconds
+constexpr std::uint16_t kCellPhony = 0x4000;  // named by .PHONY: never a file, always remade
 
 // ---- rule_block::flags
 constexpr std::uint16_t kRuleBeingMade = 0x0001;
@@ -78,6 +79,9 @@ constexpr std::uint16_t kRuleGroup = 0x0020;  // group recipe [ ... ]
 // ---- prereq_link::flags
 constexpr std::uint16_t kLinkWithRecipe = 0x01;
 constexpr std::uint16_t kLinkWithoutRecipe = 0x80;
+// Given after "|": made first, never makes the target out of date, not in
+// $&, $^ or $?.
+constexpr std::uint16_t kLinkOrderOnly = 0x02;
 
 // ---- recipe prefix flags (recipe_line::flags, rule attributes)
 constexpr std::uint16_t kPrefixSilent = 0x0002;  // @

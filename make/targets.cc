@@ -162,6 +162,19 @@ prereq_link* prereq_add(MakeState& state, prereq_link*& head, target_cell* cell,
   return link;
 }
 
+prereq_link* prereq_add_kind(MakeState& state, prereq_link*& head, target_cell* cell, bool at_front,
+                             bool order_only) {
+  if (!order_only) {
+    prereq_link* link = prereq_add(state, head, cell, at_front);
+    link->flags &= static_cast<std::uint16_t>(~kLinkOrderOnly);
+    return link;
+  }
+  std::size_t links_before = state.link_store.size();
+  prereq_link* link = prereq_add(state, head, cell, at_front);
+  if (state.link_store.size() != links_before) link->flags |= kLinkOrderOnly;
+  return link;
+}
+
 void prereq_list_changed(MakeState& state, prereq_link* const& head) {
   state.prereq_indexes.erase(&head);
 }

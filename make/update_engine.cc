@@ -81,7 +81,7 @@ rule_block* default_rule(MakeState& state) {
 }
 
 void refresh_time(MakeState& state, target_cell& target, bool ran) {
-  if (state.no_execute) {
+  if (state.no_execute || (target.status & kCellPhony)) {
     target.time = current_time(state);
     return;
   }
@@ -97,11 +97,12 @@ void refresh_time(MakeState& state, target_cell& target, bool ran) {
 int remake(MakeState& state, target_cell& target, rule_block& rule, int status) {
   target.status |= kCellLineTarget;
   bool ran = true;
+  const bool phony = target.status & kCellPhony;
   if (state.touch) {
-    print_touch(state, target);
+    if (!phony) print_touch(state, target);
   } else if (rule.recipe) {
     status = run_recipe(state, status, target, rule);
-  } else if (rule_block* fallback = default_rule(state)) {
+  } else if (rule_block* fallback = phony ? nullptr : default_rule(state)) {
     trace(state, "Executing the .DEFAULT rule");
     target_cell* cell = state.targets.find(".DEFAULT");
     target.attributes |= cell->attributes;
@@ -109,7 +110,7 @@ int remake(MakeState& state, target_cell& target, rule_block& rule, int status) 
     rule.flags = fallback->flags | (rule.flags & kRuleBeingMade);
     rule.recipe = fallback->recipe;
     status = run_recipe(state, status, target, rule);
-  } else if (!(target.status & kCellRuleTarget)) {
+  } else if (!(target.status & (kCellRuleTarget | kCellPhony))) {
     report_fatal(state, "Don't know how to make %S", target.name);
   } else {
     ran = false;
@@ -209,7 +210,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
     return status;
   };
 
-  if (!rule->recipe) {
+  if (!rule->recipe && !(target.status & kCellPhony)) {
     if (state.verbose) trace(state, "No explicit rule found for [%S], trying meta-rules", target.name);
     if (!state.posix) infer_by_meta_rule(state, target, *rule);
     if (!rule->recipe) {
@@ -219,7 +220,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
     if (rule->prereqs || rule->recipe || rule->next || !rule->stem.empty()) keep_rule();
   }
 
-  if (!(target.status & kCellTimeValid)) {
+  if (!(target.status & (kCellTimeValid | kCellPhony))) {
     TimeStamp before = target.time;
     find_file(state, target);
     if ((target.status & kCellInferred) && target.time == 0) target.time = before;
@@ -238,9 +239,9 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
   bool newest_is_member = false;
   bool errors = false;
   bool stopped = false;
-  std::vector<target_cell*> waiting;
+  std::vector<std::pair<target_cell*, bool>> waiting;  // and whether order-only
   // After a prerequisite was made: false when the loop stops there.
-  auto made = [&](target_cell& p) {
+  auto made = [&](target_cell& p, bool order_only) {
     if (status != 0) {
       if (!state.keep_going) {
         stopped = true;
@@ -259,7 +260,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       member_map_remove(state, &p, &target);
       p.attributes &= ~kAttrLibMember;
     }
-    if (p.time > newest) {
+    if (!order_only && p.time > newest) {
       newest = p.time;
       newest_is_member = p.status & kCellMemberTime;
     }
@@ -284,18 +285,19 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
     }
     // A prerequisite whose recipe runs as a job is looked at once every
     // prerequisite has been started.
+    const bool order_only = link->flags & kLinkOrderOnly;
     if (job_pending(state, p)) {
-      waiting.push_back(&p);
+      waiting.push_back({&p, order_only});
       continue;
     }
-    if (!made(p)) break;
+    if (!made(p, order_only)) break;
   }
   if (!waiting.empty()) {
-    for (target_cell* p : waiting) state.engine.jobs->wait_for(p);
-    for (target_cell* p : waiting) {
+    for (const auto& entry : waiting) state.engine.jobs->wait_for(entry.first);
+    for (auto [p, order_only] : waiting) {
       if (stopped) break;
       if (p->rule) status |= rule_status(*p->rule);
-      if (!made(*p)) break;
+      if (!made(*p, order_only)) break;
     }
   }
 

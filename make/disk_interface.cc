@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <thread>
 
@@ -22,39 +23,35 @@ TimeStamp stat_time(std::string_view path) {
 }
 
 // Below this many names the threads cost more than they save.
-constexpr std::size_t kPrefetchThreshold = 512;
-constexpr unsigned kMaxPrefetchThreads = 8;
+constexpr std::size_t kReadAheadThreshold = 512;
+constexpr unsigned kMaxReadAheadThreads = 8;
+// Threads take the names in runs of this many, so that one slow directory
+// does not hold the others up.
+constexpr std::size_t kReadAheadRun = 256;
 
 }  // namespace
 
-TimeStamp RealDisk::file_time(const std::string& path) {
-  if (!prefetched_.empty()) {
-    if (auto known = prefetched_index_.find(path)) return known->second->time;
-  }
-  return stat_time(path);
-}
+TimeStamp RealDisk::file_time(const std::string& path) { return stat_time(path); }
 
-void RealDisk::forget_prefetched() {
-  if (prefetched_.empty()) return;
-  prefetched_.clear();
-  prefetched_index_ = {};
-}
-
-void RealDisk::prefetch_times(const std::vector<std::string_view>& paths) {
-  forget_prefetched();
-  unsigned threads = std::min(std::thread::hardware_concurrency(), kMaxPrefetchThreads);
-  if (paths.size() < kPrefetchThreshold || threads < 2) return;
-  prefetched_.resize(paths.size());
+bool RealDisk::read_times(const std::vector<std::string_view>& paths, std::vector<TimeStamp>& times) {
+  unsigned threads = std::min(std::thread::hardware_concurrency(), kMaxReadAheadThreads);
+  if (paths.size() < kReadAheadThreshold || threads < 2) return false;
+  times.assign(paths.size(), 0);
+  std::atomic<std::size_t> next_run{0};
+  auto work = [&] {
+    for (;;) {
+      std::size_t begin = next_run.fetch_add(kReadAheadRun, std::memory_order_relaxed);
+      if (begin >= paths.size()) return;
+      std::size_t end = std::min(begin + kReadAheadRun, paths.size());
+      for (std::size_t i = begin; i < end; ++i) times[i] = stat_time(paths[i]);
+    }
+  };
   {
     std::vector<std::jthread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-      workers.emplace_back([&, t] {
-        std::size_t begin = paths.size() * t / threads, end = paths.size() * (t + 1) / threads;
-        for (std::size_t i = begin; i < end; ++i) prefetched_[i] = {paths[i], stat_time(paths[i])};
-      });
-    }
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
+    work();
   }
-  for (Prefetched& entry : prefetched_) prefetched_index_.emplace(entry.name, &entry);
+  return true;
 }
 
 int RealDisk::touch(const std::string& path) { return rt::set_file_times(path, -1, -1); }

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "make/hash_tables.h"
 
 namespace mk {
 
@@ -46,12 +45,14 @@ class DiskInterface {
   virtual int change_directory(const std::string& path) = 0;
   virtual std::optional<std::string> current_directory() = 0;
   virtual TimeStamp now() = 0;
-  // Reads the times of files that are about to be asked for, ahead and at
-  // once; they are served until forget_prefetched (a command ran, a file was
-  // touched or the directory changed). The names must stay in place until
-  // then.
-  virtual void prefetch_times(const std::vector<std::string_view>& paths) { (void)paths; }
-  virtual void forget_prefetched() {}
+  // Reads the times of many files at once, into times (same order as
+  // paths), where that is faster than one file_time call after another;
+  // false when it leaves them to file_time.
+  virtual bool read_times(const std::vector<std::string_view>& paths, std::vector<TimeStamp>& times) {
+    (void)paths;
+    (void)times;
+    return false;
+  }
 };
 
 // The host's file system through the run-time layer.
@@ -65,16 +66,7 @@ class RealDisk : public DiskInterface {
   TimeStamp now() override;
   // Many small stat calls are spread over threads: the file system answers
   // them in parallel, and a no-op run over a large project is mostly these.
-  void prefetch_times(const std::vector<std::string_view>& paths) override;
-  void forget_prefetched() override;
-
- private:
-  struct Prefetched {
-    std::string_view name;
-    TimeStamp time = 0;
-  };
-  std::vector<Prefetched> prefetched_;
-  NameIndex<Prefetched> prefetched_index_;
+  bool read_times(const std::vector<std::string_view>& paths, std::vector<TimeStamp>& times) override;
 };
 
 }  // namespace mk

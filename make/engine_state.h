@@ -43,6 +43,14 @@ struct RecentFileTimes {
   void forget() { used = next = 0; }
 };
 
+// The times of the goals' plain files, read at once before the goals are
+// made (target_cell::time_ahead points in here). Forgotten, as the recent
+// times are.
+struct TimesAhead {
+  std::vector<TimeStamp> times;
+  bool ever_read = false;  // some cells may still point in from before
+};
+
 // One .SETDIR level: the directory to go back to and the .REMOVE list of the
 // level below.
 struct DirStackNode {
@@ -76,6 +84,7 @@ struct EngineState {
 
   TempFiles temp_files;
   RecentFileTimes recent_times;
+  TimesAhead times_ahead;
 
   // The rule a plain file without one is made with (see make_target); a
   // file without a rule has no prerequisites, so one is enough.

@@ -24,6 +24,33 @@ std::string_view search_suffix(const MakeState& state, std::string_view name) {
   return dot == std::string_view::npos ? std::string_view(".NULL") : base.substr(dot);
 }
 
+void trace_check(MakeState& state, const std::string& name, TimeStamp time) {
+  if (state.verbose) {
+    trace(state, "checking for %S - %s", name, time != 0 ? "file exists" : "file does not exist");
+  }
+}
+
+// The time of path for the cell's file: read ahead when path is the
+// cell's own name and its time was read ahead, else from the file system.
+TimeStamp cell_file_time(MakeState& state, const target_cell& cell, const std::string& path) {
+  const std::vector<TimeStamp>& ahead = state.engine.times_ahead.times;
+  if (cell.time_ahead != 0 && cell.time_ahead <= ahead.size() &&
+      (&path == &cell.name || path == cell.name)) {
+    TimeStamp time = ahead[cell.time_ahead - 1];
+    trace_check(state, path, time);
+    return time;
+  }
+  return file_time(state, path, nullptr);
+}
+
+// A file read ahead: a plain name, neither special nor a pattern, member
+// or reference.
+bool read_ahead_candidate(const target_cell& cell) {
+  if (cell.status & (kCellSpecial | kCellMeta) || cell.attributes & (kAttrLibMember | kAttrSymbol)) return false;
+  return cell.found_path.empty() && !cell.name.empty() && cell.name[0] != '.' &&
+         cell.name.find_first_of("%()$") == std::string::npos;
+}
+
 struct SearchResult {
   bool searched = false;  // the list had directories
   bool found = false;
@@ -41,7 +68,7 @@ SearchResult search_list(MakeState& state, target_cell& cell, target_cell& list)
     const std::string& directory = link->cell->name;
     std::string candidate =
         directory == ".NULL" ? cell.name : join_path(state, directory, cell.name);
-    cell.time = file_time(state, candidate, nullptr);
+    cell.time = cell_file_time(state, cell, candidate);
     if (!result.searched) {
       result.searched = true;
       result.first_candidate = candidate;
@@ -75,9 +102,7 @@ TimeStamp file_time(MakeState& state, const std::string& name, const target_cell
     // Only files that exist: a missing one may be made by the next command.
     if (time != 0) recent.remember(name, time);
   }
-  if (state.verbose) {
-    trace(state, "checking for %S - %s", name, time != 0 ? "file exists" : "file does not exist");
-  }
+  trace_check(state, name, time);
   return time;
 }
 
@@ -100,9 +125,9 @@ void find_file(MakeState& state, target_cell& cell) {
   if (state.posix && (cell.attributes & kAttrLibMember)) {
     from_library();
   } else if (is_absolute(cell.name)) {
-    cell.time = file_time(state, cell.name, nullptr);
+    cell.time = cell_file_time(state, cell, cell.name);
   } else if (cell.status & kCellTimeValid) {
-    cell.time = file_time(state, cell_path(cell), nullptr);
+    cell.time = cell_file_time(state, cell, cell_path(cell));
     return;
   } else {
     bool done = false;
@@ -131,7 +156,7 @@ void find_file(MakeState& state, target_cell& cell) {
       if (library && state.targets.find(".SOURCE")) {
         from_library();
       } else {
-        cell.time = file_time(state, cell.name, nullptr);
+        cell.time = cell_file_time(state, cell, cell.name);
         if (cell.time == 0 && library) from_library();
       }
     }
@@ -148,8 +173,7 @@ void find_file(MakeState& state, target_cell& cell) {
 
 int touch_target(MakeState& state, const std::string& path, const target_cell* library) {
   if (library) return touch_member(state, file_name_part(state, path), library_path(*library));
-  state.engine.recent_times.forget();
-  state.engine.disk->forget_prefetched();
+  forget_file_times(state);
   return state.engine.disk->touch(path) == 0 ? 0 : 1;
 }
 
@@ -167,8 +191,46 @@ std::string join_path(const MakeState& state, std::string_view directory, std::s
 
 void clear_member_time_cache(MakeState& state) {
   forget_member_times(state);
+  forget_file_times(state);
+}
+
+void forget_file_times(MakeState& state) {
   state.engine.recent_times.forget();
-  state.engine.disk->forget_prefetched();
+  state.engine.times_ahead.times.clear();
+}
+
+void read_times_ahead(MakeState& state) {
+  TimesAhead& ahead = state.engine.times_ahead;
+  if (ahead.ever_read) {
+    for (target_cell& cell : state.targets.store) cell.time_ahead = 0;
+  }
+  ahead.times.clear();
+  ahead.ever_read = true;
+  // Only what the goals lead to: a goal that is one file of a large
+  // project reads that file's time alone.
+  std::vector<target_cell*> reached;
+  std::vector<target_cell*> to_visit;
+  std::vector<std::string_view> paths;
+  auto reach = [&](target_cell* cell) {
+    if (!cell || (cell->status & kCellVisiting)) return;
+    cell->status |= kCellVisiting;
+    reached.push_back(cell);
+    to_visit.push_back(cell);
+  };
+  for (target_cell* goal = state.target_list; goal; goal = goal->next_target) reach(goal);
+  while (!to_visit.empty()) {
+    target_cell* cell = to_visit.back();
+    to_visit.pop_back();
+    if (read_ahead_candidate(*cell)) {
+      paths.push_back(cell->name);
+      cell->time_ahead = static_cast<std::uint32_t>(paths.size());
+    }
+    for (rule_block* rule = cell->rule; rule; rule = rule->next) {
+      for (prereq_link* link = rule->prereqs; link; link = link->next) reach(link->cell);
+    }
+  }
+  for (target_cell* cell : reached) cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
+  if (!state.engine.disk->read_times(paths, ahead.times)) ahead.times.clear();
 }
 
 }  // namespace mk

@@ -107,6 +107,9 @@ struct target_cell {
   SparseText found_path;   // where the file was found, when not under its name
   std::uint16_t status = 0;
   std::uint16_t attributes = 0;
+  // 1 + the cell's place among the times read ahead, 0 when none was
+  // (fills what would be padding before time).
+  std::uint32_t time_ahead = 0;
   std::int64_t time = 0;  // nanoseconds; 0: does not exist or not looked at
   target_cell* next_target = nullptr;     // list of targets to make
   target_cell* next_on_line = nullptr;    // targets of the rule line being read

@@ -33,7 +33,7 @@ constexpr std::size_t kReadAheadRun = 256;
 
 TimeStamp RealDisk::file_time(const std::string& path) { return stat_time(path); }
 
-bool RealDisk::read_times(const std::vector<std::string_view>& paths, std::vector<TimeStamp>& times) {
+bool RealDisk::read_times(const std::vector<const std::string*>& paths, std::vector<TimeStamp>& times) {
   unsigned threads = std::min(std::thread::hardware_concurrency(), kMaxReadAheadThreads);
   if (paths.size() < kReadAheadThreshold || threads < 2) return false;
   times.assign(paths.size(), 0);
@@ -43,7 +43,7 @@ bool RealDisk::read_times(const std::vector<std::string_view>& paths, std::vecto
       std::size_t begin = next_run.fetch_add(kReadAheadRun, std::memory_order_relaxed);
       if (begin >= paths.size()) return;
       std::size_t end = std::min(begin + kReadAheadRun, paths.size());
-      for (std::size_t i = begin; i < end; ++i) times[i] = stat_time(paths[i]);
+      for (std::size_t i = begin; i < end; ++i) times[i] = stat_time(*paths[i]);
     }
   };
   {

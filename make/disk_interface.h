@@ -48,7 +48,7 @@ class DiskInterface {
   // Reads the times of many files at once, into times (same order as
   // paths), where that is faster than one file_time call after another;
   // false when it leaves them to file_time.
-  virtual bool read_times(const std::vector<std::string_view>& paths, std::vector<TimeStamp>& times) {
+  virtual bool read_times(const std::vector<const std::string*>& paths, std::vector<TimeStamp>& times) {
     (void)paths;
     (void)times;
     return false;
@@ -66,7 +66,7 @@ class RealDisk : public DiskInterface {
   TimeStamp now() override;
   // Many small stat calls are spread over threads: the file system answers
   // them in parallel, and a no-op run over a large project is mostly these.
-  bool read_times(const std::vector<std::string_view>& paths, std::vector<TimeStamp>& times) override;
+  bool read_times(const std::vector<const std::string*>& paths, std::vector<TimeStamp>& times) override;
 };
 
 }  // namespace mk

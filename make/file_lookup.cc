@@ -207,30 +207,33 @@ void read_times_ahead(MakeState& state) {
   ahead.times.clear();
   ahead.ever_read = true;
   // Only what the goals lead to: a goal that is one file of a large
-  // project reads that file's time alone.
-  std::vector<target_cell*> reached;
+  // project reads that file's time alone. A file met is marked by its
+  // place among the names; the few other cells met are marked visiting.
+  std::vector<const std::string*> names;
+  names.reserve(state.targets.store.size());  // pages untouched stay free
+  std::vector<target_cell*> marked;
   std::vector<target_cell*> to_visit;
-  std::vector<std::string_view> paths;
   auto reach = [&](target_cell* cell) {
-    if (!cell || (cell->status & kCellVisiting)) return;
-    cell->status |= kCellVisiting;
-    reached.push_back(cell);
-    to_visit.push_back(cell);
+    if (!cell || cell->time_ahead != 0 || (cell->status & kCellVisiting)) return;
+    if (read_ahead_candidate(*cell)) {
+      names.push_back(&cell->name);
+      cell->time_ahead = static_cast<std::uint32_t>(names.size());
+    } else {
+      cell->status |= kCellVisiting;
+      marked.push_back(cell);
+    }
+    if (cell->rule) to_visit.push_back(cell);
   };
   for (target_cell* goal = state.target_list; goal; goal = goal->next_target) reach(goal);
   while (!to_visit.empty()) {
     target_cell* cell = to_visit.back();
     to_visit.pop_back();
-    if (read_ahead_candidate(*cell)) {
-      paths.push_back(cell->name);
-      cell->time_ahead = static_cast<std::uint32_t>(paths.size());
-    }
     for (rule_block* rule = cell->rule; rule; rule = rule->next) {
       for (prereq_link* link = rule->prereqs; link; link = link->next) reach(link->cell);
     }
   }
-  for (target_cell* cell : reached) cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
-  if (!state.engine.disk->read_times(paths, ahead.times)) ahead.times.clear();
+  for (target_cell* cell : marked) cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
+  if (!state.engine.disk->read_times(names, ahead.times)) ahead.times.clear();
 }
 
 }  // namespace mk

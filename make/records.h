@@ -69,6 +69,7 @@ constexpr std::uint16_t kCellRuleTarget = 0x0400;
 constexpr std::uint16_t kCellMeta = 0x0800;
 constexpr std::uint16_t kCellInferred = 0x1000;
 constexpr std::uint16_t kCellMemberTime = 0x2000;  // time read from inside a library: whole seconds
+constexpr std::uint16_t kCellCycleFree = 0x4000;   // internal: the cycle check walked it, no cycle
 
 // ---- rule_block::flags
 constexpr std::uint16_t kRuleBeingMade = 0x0001;

@@ -1,7 +1,6 @@
 #include "make/targets.h"
 
 #include <iterator>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -192,7 +191,7 @@ target_cell* cycle_check(MakeState&, target_cell* root) {
     target_cell* cell;
     prereq_link* next;
   };
-  std::unordered_set<const target_cell*> clear;
+  std::vector<target_cell*> clear;  // marked kCellCycleFree, unmarked at the end
   std::vector<Frame> stack;
   target_cell* found = nullptr;
 
@@ -201,7 +200,7 @@ target_cell* cycle_check(MakeState&, target_cell* root) {
       found = cell;
       return false;
     }
-    if (!cell->rule || clear.count(cell)) return true;
+    if (!cell->rule || (cell->status & kCellCycleFree)) return true;
     cell->status |= kCellVisiting;
     stack.push_back({cell, cell->rule->prereqs});
     return true;
@@ -211,8 +210,8 @@ target_cell* cycle_check(MakeState&, target_cell* root) {
   while (!stack.empty() && !found) {
     Frame& top = stack.back();
     if (!top.next) {
-      top.cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
-      clear.insert(top.cell);
+      top.cell->status = static_cast<std::uint16_t>((top.cell->status & ~kCellVisiting) | kCellCycleFree);
+      clear.push_back(top.cell);
       stack.pop_back();
       continue;
     }
@@ -221,6 +220,7 @@ target_cell* cycle_check(MakeState&, target_cell* root) {
     if (link->cell && link->cell != top.cell) enter(link->cell);
   }
   for (Frame& frame : stack) frame.cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
+  for (target_cell* cell : clear) cell->status &= static_cast<std::uint16_t>(~kCellCycleFree);
   return found;
 }
 

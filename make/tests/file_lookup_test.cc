@@ -113,10 +113,10 @@ TEST_F(FileLookupTest, JoinAlwaysInsertsTheSeparator) {
 class BatchDisk : public FakeDisk {
  public:
   std::vector<std::string> batch;
-  bool read_times(const std::vector<std::string_view>& paths, std::vector<TimeStamp>& times) override {
-    for (std::string_view path : paths) {
-      batch.emplace_back(path);
-      times.push_back(time_of(std::string(path)));
+  bool read_times(const std::vector<const std::string*>& paths, std::vector<TimeStamp>& times) override {
+    for (const std::string* path : paths) {
+      batch.push_back(*path);
+      times.push_back(time_of(*path));
     }
     return true;
   }

@@ -38,12 +38,17 @@ bool is_dir_separator(const MakeState& state, char c) {
 
 std::string_view file_name_part(const MakeState& state, std::string_view name) {
   const std::string& separators = state.dirsepstr;
-  // One separator (Linux's "/") is the common case, and this is hot: every
-  // new target cell and every inference candidate asks for it.
-  std::size_t last = separators.size() == 1 ? name.rfind(separators[0])
-                     : separators.empty()   ? std::string_view::npos
-                                            : name.find_last_of(separators);
-  return last == std::string_view::npos ? name : name.substr(last + 1);
+  // This is hot (every new target cell and every inference candidate asks
+  // for it), and there are few separators ("/\\:" by default): each
+  // character is compared with them in place rather than searched for.
+  std::size_t start = name.size();
+  for (; start > 0; --start) {
+    char c = name[start - 1];
+    bool separator = false;
+    for (char s : separators) separator |= c == s;
+    if (separator) break;
+  }
+  return name.substr(start);
 }
 
 }  // namespace mk

@@ -212,7 +212,13 @@ void read_times_ahead(MakeState& state) {
   std::vector<const std::string*> names;
   names.reserve(state.targets.store.size());  // pages untouched stay free
   std::vector<target_cell*> marked;
-  std::vector<target_cell*> to_visit;
+  // Depth first, a frame per cell on the path: a list of thousands of
+  // prerequisites is walked in place, not copied.
+  struct Frame {
+    rule_block* rule;
+    prereq_link* next;
+  };
+  std::vector<Frame> path;
   auto reach = [&](target_cell* cell) {
     if (!cell || cell->time_ahead != 0 || (cell->status & kCellVisiting)) return;
     if (read_ahead_candidate(*cell)) {
@@ -222,15 +228,22 @@ void read_times_ahead(MakeState& state) {
       cell->status |= kCellVisiting;
       marked.push_back(cell);
     }
-    if (cell->rule) to_visit.push_back(cell);
+    if (cell->rule) path.push_back({cell->rule, cell->rule->prereqs});
   };
   for (target_cell* goal = state.target_list; goal; goal = goal->next_target) reach(goal);
-  while (!to_visit.empty()) {
-    target_cell* cell = to_visit.back();
-    to_visit.pop_back();
-    for (rule_block* rule = cell->rule; rule; rule = rule->next) {
-      for (prereq_link* link = rule->prereqs; link; link = link->next) reach(link->cell);
+  while (!path.empty()) {
+    Frame& top = path.back();
+    if (!top.next) {
+      top.rule = top.rule->next;  // the next rule of a :: chain
+      if (top.rule)
+        top.next = top.rule->prereqs;
+      else
+        path.pop_back();
+      continue;
     }
+    prereq_link* link = top.next;
+    top.next = link->next;
+    reach(link->cell);
   }
   for (target_cell* cell : marked) cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
   if (!state.engine.disk->read_times(names, ahead.times)) ahead.times.clear();

@@ -17,6 +17,7 @@
 #include "make/environment.h"
 #include "make/hash_tables.h"
 #include "make/library_members.h"
+#include "make/link_index.h"
 #include "make/make_limits.h"
 #include "make/meta_rules.h"
 #include "make/reader_state.h"

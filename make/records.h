@@ -6,7 +6,6 @@
 #include <string>
 
 #include "make/sparse_text.h"
-#include <unordered_map>
 
 namespace mk {
 
@@ -141,16 +140,6 @@ struct prereq_link {
   prereq_link** owner = nullptr;  // the list head the link belongs to
   std::uint16_t flags = 0;
   prereq_link* next = nullptr;
-};
-
-// The index prereq_add keeps for a long list, so that adding to it stays
-// O(1). It is trusted only while head and tail are as it last saw them;
-// code that changes a list other than through prereq_add calls
-// prereq_list_changed.
-struct PrereqIndex {
-  prereq_link* head = nullptr;
-  prereq_link* tail = nullptr;
-  std::unordered_map<const target_cell*, prereq_link*> links;
 };
 
 struct recipe_line {

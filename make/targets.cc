@@ -109,7 +109,7 @@ void build_index(MakeState& state, prereq_link*& head) {
   index.links.clear();
   index.head = head;
   for (prereq_link* link = head; link; link = link->next) {
-    index.links.emplace(link->cell, link);
+    index.links.add(link);
     index.tail = link;
   }
 }
@@ -125,9 +125,8 @@ prereq_link* prereq_add(MakeState& state, prereq_link*& head, target_cell* cell,
     PrereqIndex& index = indexed->second;
     bool intact = head && index.head == head && index.tail && !index.tail->next &&
                   index.tail->owner == &head;
-    auto found = intact ? index.links.find(cell) : index.links.end();
-    if (intact && found != index.links.end() && found->second->cell == cell) return found->second;
-    if (intact && found == index.links.end()) {
+    if (intact) {
+      if (prereq_link* found = index.links.find(cell)) return found;
       prereq_link* link = new_link(state, head, cell);
       if (at_front) {
         link->next = head;
@@ -137,7 +136,7 @@ prereq_link* prereq_add(MakeState& state, prereq_link*& head, target_cell* cell,
         index.tail->next = link;
         index.tail = link;
       }
-      index.links.emplace(cell, link);
+      index.links.add(link);
       return link;
     }
     state.prereq_indexes.erase(indexed);  // stale: walk and build it again

@@ -161,6 +161,14 @@ TEST_F(TimesAheadTest, GoalsReadTheirFilesAtOnceAndCommandsMakeThemStale) {
   EXPECT_EQ(cell("a.o").time, 301);  // the runner moves the clock on
 }
 
+TEST_F(TimesAheadTest, EveryRuleOfADoubleColonChainIsFollowed) {
+  double_colon("lib", {"a.c"}, {"touch lib"});
+  double_colon("lib", {"b.c"}, {"touch lib"});
+  for (const char* name : {"a.c", "b.c", "lib"}) disk->write(name, 100);
+  EXPECT_EQ(make({"lib"}), 0);
+  EXPECT_EQ(sorted_batch(), (std::vector<std::string>{"a.c", "b.c", "lib"}));
+}
+
 TEST_F(TimesAheadTest, FileFoundInASourceDirectoryIgnoresTheNameReadAhead) {
   source_list(".SOURCE.c", {"src"});
   rule("x.o", {"x.c"}, {"touch x.o"});

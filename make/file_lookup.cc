@@ -1,5 +1,6 @@
 #include "make/file_lookup.h"
 
+#include "make/char_set.h"
 #include "make/diagnostics.h"
 #include "make/hash_tables.h"
 #include "make/library_members.h"
@@ -17,11 +18,31 @@ bool is_absolute(std::string_view name) {
 }
 
 // The suffix that picks the .SOURCE<suffix> list: from the last "." of the
-// file-name part, ".NULL" when there is none.
+// file-name part, ".NULL" when there is none. (Only the text after the
+// last "." is searched for a directory separator.)
 std::string_view search_suffix(const MakeState& state, std::string_view name) {
-  std::string_view base = file_name_part(state, name);
-  std::size_t dot = base.rfind('.');
-  return dot == std::string_view::npos ? std::string_view(".NULL") : base.substr(dot);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return ".NULL";
+  std::string_view suffix = name.substr(dot);
+  if (file_name_part(state, suffix).size() != suffix.size()) return ".NULL";
+  return suffix;
+}
+
+// The .SOURCE<suffix> list, null when there is none.
+target_cell* source_list(MakeState& state, std::string_view suffix) {
+  SourceListCache& cache = state.engine.source_lists;
+  if (cache.cells != state.targets.store.size()) {
+    cache.entries.clear();
+    cache.cells = state.targets.store.size();
+  }
+  for (const SourceListCache::Entry& entry : cache.entries) {
+    if (entry.suffix == suffix) return entry.list;
+  }
+  std::string name = ".SOURCE";
+  name += suffix;
+  target_cell* list = state.targets.find(name);
+  cache.entries.push_back({std::string(suffix), list});
+  return list;
 }
 
 void trace_check(MakeState& state, const std::string& name, TimeStamp time) {
@@ -47,8 +68,9 @@ TimeStamp cell_file_time(MakeState& state, const target_cell& cell, const std::s
 // or reference.
 bool read_ahead_candidate(const target_cell& cell) {
   if (cell.status & (kCellSpecial | kCellMeta) || cell.attributes & (kAttrLibMember | kAttrSymbol)) return false;
+  static const CharSet kNotPlain("%()$");
   return cell.found_path.empty() && !cell.name.empty() && cell.name[0] != '.' &&
-         cell.name.find_first_of("%()$") == std::string::npos;
+         kNotPlain.find_in(cell.name) == std::string_view::npos;
 }
 
 struct SearchResult {
@@ -131,9 +153,7 @@ void find_file(MakeState& state, target_cell& cell) {
     return;
   } else {
     bool done = false;
-    std::string list_name = ".SOURCE";
-    list_name += search_suffix(state, cell.name);
-    if (target_cell* list = state.targets.find(list_name)) {
+    if (target_cell* list = source_list(state, search_suffix(state, cell.name))) {
       SearchResult r = search_list(state, cell, *list);
       if (r.searched) first_candidate = std::move(r.first_candidate);
       if (r.found) {
@@ -142,7 +162,7 @@ void find_file(MakeState& state, target_cell& cell) {
       }
     }
     if (!done) {
-      if (target_cell* list = state.targets.find(".SOURCE")) {
+      if (target_cell* list = source_list(state, "")) {
         SearchResult r = search_list(state, cell, *list);
         if (first_candidate.empty() && r.searched) first_candidate = std::move(r.first_candidate);
         if (r.found) found = std::move(r.found_path);
@@ -153,7 +173,7 @@ void find_file(MakeState& state, target_cell& cell) {
       // A member that the .SOURCE search (the built-in rules list .NULL)
       // did not find is read from inside its library; without any .SOURCE
       // its own file is tried first.
-      if (library && state.targets.find(".SOURCE")) {
+      if (library && source_list(state, "")) {
         from_library();
       } else {
         cell.time = cell_file_time(state, cell, cell.name);

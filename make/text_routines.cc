@@ -1,5 +1,6 @@
 #include "make/text_routines.h"
 
+#include "make/char_set.h"
 #include "make/make_state.h"
 
 namespace mk {
@@ -38,16 +39,11 @@ bool is_dir_separator(const MakeState& state, char c) {
 
 std::string_view file_name_part(const MakeState& state, std::string_view name) {
   const std::string& separators = state.dirsepstr;
-  // This is hot (every new target cell and every inference candidate asks
-  // for it), and there are few separators ("/\\:" by default): each
-  // character is compared with them in place rather than searched for.
+  // This is hot: every new target cell and every inference candidate asks
+  // for it.
+  const CharSet separator_set(separators);
   std::size_t start = name.size();
-  for (; start > 0; --start) {
-    char c = name[start - 1];
-    bool separator = false;
-    for (char s : separators) separator |= c == s;
-    if (separator) break;
-  }
+  while (start > 0 && !separator_set.has(name[start - 1])) --start;
   return name.substr(start);
 }
 

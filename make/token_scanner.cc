@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "make/char_set.h"
 #include "make/diagnostics.h"
 
 namespace mk {
@@ -11,20 +12,6 @@ namespace {
 constexpr std::size_t kStopSetSize = 10;  // room of the stop set, NUL included
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-// A set of characters, one bit each: a token's end is found with one test
-// per character instead of a search of the delimiter string.
-struct CharSet {
-  std::uint64_t bits[4] = {};
-  void add(char c) {
-    auto u = static_cast<unsigned char>(c);
-    bits[u >> 6] |= std::uint64_t{1} << (u & 63);
-  }
-  bool has(char c) const {
-    auto u = static_cast<unsigned char>(c);
-    return (bits[u >> 6] >> (u & 63)) & 1;
-  }
-};
 
 char* skip_space(char* p) {
   while (is_space(*p)) ++p;

@@ -55,6 +55,19 @@ TEST_F(FileLookupTest, NameWithoutSuffixUsesTheNullList) {
   source_list(".SOURCE.NULL", {"bin"});
   disk->write("bin/tool", 50);
   EXPECT_EQ(found("tool").found_path, "bin/tool");
+  // A dot in a directory is no suffix of the file.
+  disk->write("bin/sub.d/tool", 60);
+  EXPECT_EQ(found("sub.d/tool").found_path, "bin/sub.d/tool");
+}
+
+TEST_F(FileLookupTest, ListMadeAfterALookUpIsSearched) {
+  disk->write("src/a.c", 10);
+  disk->write("src/b.c", 20);
+  EXPECT_EQ(found("a.c").time, 0);
+  source_list(".SOURCE.c", {"src"});
+  target_cell& b = found("b.c");
+  EXPECT_EQ(b.found_path, "src/b.c");
+  EXPECT_EQ(b.time, 20);
 }
 
 TEST_F(FileLookupTest, WithoutAnySourceListTheNameIsUsed) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <limits>
 #include <thread>
 
 #include "runtime/file_system.h"
@@ -28,30 +29,59 @@ constexpr unsigned kMaxReadAheadThreads = 8;
 // Threads take the names in runs of this many, so that one slow directory
 // does not hold the others up.
 constexpr std::size_t kReadAheadRun = 256;
+// A time not read yet (no file time comes this early).
+constexpr TimeStamp kNotRead = std::numeric_limits<TimeStamp>::min();
+
+// Threads read the times in order while the caller asks for them; a time
+// the caller wants before a thread came to it is read by the caller. The
+// first reading of a name is the one kept, so every answer for it agrees.
+class ThreadedTimesReading final : public TimesReading {
+ public:
+  ThreadedTimesReading(std::vector<const std::string*> paths, unsigned threads)
+      : paths_(std::move(paths)), times_(paths_.size()) {
+    for (std::atomic<TimeStamp>& time : times_) time.store(kNotRead, std::memory_order_relaxed);
+    for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+  }
+  ~ThreadedTimesReading() override { stop_.store(true, std::memory_order_relaxed); }
+
+  TimeStamp time(std::size_t i) override {
+    TimeStamp time = times_[i].load(std::memory_order_acquire);
+    return time != kNotRead ? time : keep(i, stat_time(*paths_[i]));
+  }
+
+ private:
+  TimeStamp keep(std::size_t i, TimeStamp read) {
+    TimeStamp expected = kNotRead;
+    if (times_[i].compare_exchange_strong(expected, read, std::memory_order_acq_rel)) return read;
+    return expected;
+  }
+  void work() {
+    for (;;) {
+      std::size_t begin = next_run_.fetch_add(kReadAheadRun, std::memory_order_relaxed);
+      if (begin >= paths_.size()) return;
+      std::size_t end = std::min(begin + kReadAheadRun, paths_.size());
+      for (std::size_t i = begin; i < end; ++i) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        if (times_[i].load(std::memory_order_relaxed) == kNotRead) keep(i, stat_time(*paths_[i]));
+      }
+    }
+  }
+
+  std::vector<const std::string*> paths_;
+  std::vector<std::atomic<TimeStamp>> times_;
+  std::atomic<std::size_t> next_run_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::jthread> workers_;  // last, so joined before the rest goes
+};
 
 }  // namespace
 
 TimeStamp RealDisk::file_time(const std::string& path) { return stat_time(path); }
 
-bool RealDisk::read_times(const std::vector<const std::string*>& paths, std::vector<TimeStamp>& times) {
+std::unique_ptr<TimesReading> RealDisk::read_times(std::vector<const std::string*> paths) {
   unsigned threads = std::min(std::thread::hardware_concurrency(), kMaxReadAheadThreads);
-  if (paths.size() < kReadAheadThreshold || threads < 2) return false;
-  times.assign(paths.size(), 0);
-  std::atomic<std::size_t> next_run{0};
-  auto work = [&] {
-    for (;;) {
-      std::size_t begin = next_run.fetch_add(kReadAheadRun, std::memory_order_relaxed);
-      if (begin >= paths.size()) return;
-      std::size_t end = std::min(begin + kReadAheadRun, paths.size());
-      for (std::size_t i = begin; i < end; ++i) times[i] = stat_time(*paths[i]);
-    }
-  };
-  {
-    std::vector<std::jthread> workers;
-    for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
-    work();
-  }
-  return true;
+  if (paths.size() < kReadAheadThreshold || threads < 2) return nullptr;
+  return std::make_unique<ThreadedTimesReading>(std::move(paths), threads);
 }
 
 int RealDisk::touch(const std::string& path) { return rt::set_file_times(path, -1, -1); }

@@ -2,7 +2,9 @@
 // What the update engine asks of the file system: time stamps, touching,
 // removing, the current directory. Behind an interface so that the engine
 // can run against an in-memory file system with a fake clock in tests.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +34,16 @@ constexpr bool is_older(TimeStamp a, TimeStamp b, bool whole_seconds_only) {
   return a < b;
 }
 
+// The times of many files being read at once, apart from the caller; each
+// is asked for by its place among the names.
+class TimesReading {
+ public:
+  virtual ~TimesReading() = default;
+  // The time of the i-th name: as read ahead, or read now when the reading
+  // has not come to it yet; asked again, the same answer.
+  virtual TimeStamp time(std::size_t i) = 0;
+};
+
 class DiskInterface {
  public:
   virtual ~DiskInterface() = default;
@@ -45,13 +57,12 @@ class DiskInterface {
   virtual int change_directory(const std::string& path) = 0;
   virtual std::optional<std::string> current_directory() = 0;
   virtual TimeStamp now() = 0;
-  // Reads the times of many files at once, into times (same order as
-  // paths), where that is faster than one file_time call after another;
-  // false when it leaves them to file_time.
-  virtual bool read_times(const std::vector<const std::string*>& paths, std::vector<TimeStamp>& times) {
+  // Starts reading the times of many files at once, where that is faster
+  // than one file_time call after another; null when it leaves them to
+  // file_time. The names must stay as they are while the reading lives.
+  virtual std::unique_ptr<TimesReading> read_times(std::vector<const std::string*> paths) {
     (void)paths;
-    (void)times;
-    return false;
+    return nullptr;
   }
 };
 
@@ -66,7 +77,9 @@ class RealDisk : public DiskInterface {
   TimeStamp now() override;
   // Many small stat calls are spread over threads: the file system answers
   // them in parallel, and a no-op run over a large project is mostly these.
-  bool read_times(const std::vector<const std::string*>& paths, std::vector<TimeStamp>& times) override;
+  // The threads run while the goals are made, so that the engine's walk and
+  // the reading go side by side.
+  std::unique_ptr<TimesReading> read_times(std::vector<const std::string*> paths) override;
 };
 
 }  // namespace mk

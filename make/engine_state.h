@@ -43,11 +43,11 @@ struct RecentFileTimes {
   void forget() { used = next = 0; }
 };
 
-// The times of the goals' plain files, read at once before the goals are
-// made (target_cell::time_ahead points in here). Forgotten, as the recent
-// times are.
+// The times of the goals' plain files, read at once while the goals are
+// made (target_cell::time_ahead is 1 + a cell's place in the reading).
+// Forgotten, as the recent times are.
 struct TimesAhead {
-  std::vector<TimeStamp> times;
+  std::unique_ptr<TimesReading> reading;  // null: none (or forgotten)
   bool ever_read = false;  // some cells may still point in from before
 };
 

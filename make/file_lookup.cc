@@ -54,10 +54,9 @@ void trace_check(MakeState& state, const std::string& name, TimeStamp time) {
 // The time of path for the cell's file: read ahead when path is the
 // cell's own name and its time was read ahead, else from the file system.
 TimeStamp cell_file_time(MakeState& state, const target_cell& cell, const std::string& path) {
-  const std::vector<TimeStamp>& ahead = state.engine.times_ahead.times;
-  if (cell.time_ahead != 0 && cell.time_ahead <= ahead.size() &&
-      (&path == &cell.name || path == cell.name)) {
-    TimeStamp time = ahead[cell.time_ahead - 1];
+  TimesReading* ahead = state.engine.times_ahead.reading.get();
+  if (ahead && cell.time_ahead != 0 && (&path == &cell.name || path == cell.name)) {
+    TimeStamp time = ahead->time(cell.time_ahead - 1);
     trace_check(state, path, time);
     return time;
   }
@@ -216,7 +215,7 @@ void clear_member_time_cache(MakeState& state) {
 
 void forget_file_times(MakeState& state) {
   state.engine.recent_times.forget();
-  state.engine.times_ahead.times.clear();
+  state.engine.times_ahead.reading.reset();
 }
 
 void read_times_ahead(MakeState& state) {
@@ -224,7 +223,7 @@ void read_times_ahead(MakeState& state) {
   if (ahead.ever_read) {
     for (target_cell& cell : state.targets.store) cell.time_ahead = 0;
   }
-  ahead.times.clear();
+  ahead.reading.reset();
   ahead.ever_read = true;
   // Only what the goals lead to: a goal that is one file of a large
   // project reads that file's time alone. A file met is marked by its
@@ -266,7 +265,7 @@ void read_times_ahead(MakeState& state) {
     reach(link->cell);
   }
   for (target_cell* cell : marked) cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
-  if (!state.engine.disk->read_times(names, ahead.times)) ahead.times.clear();
+  ahead.reading = state.engine.disk->read_times(std::move(names));
 }
 
 }  // namespace mk

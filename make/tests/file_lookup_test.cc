@@ -122,16 +122,21 @@ TEST_F(FileLookupTest, JoinAlwaysInsertsTheSeparator) {
   EXPECT_EQ(join_path(state, "d", "x"), "d\\x");
 }
 
-// A disk that reads every batch it is given and keeps the names.
+// A disk that reads every batch it is given at once and keeps the names.
 class BatchDisk : public FakeDisk {
  public:
+  struct Reading : TimesReading {
+    std::vector<TimeStamp> times;
+    TimeStamp time(std::size_t i) override { return times.at(i); }
+  };
   std::vector<std::string> batch;
-  bool read_times(const std::vector<const std::string*>& paths, std::vector<TimeStamp>& times) override {
+  std::unique_ptr<TimesReading> read_times(std::vector<const std::string*> paths) override {
+    auto reading = std::make_unique<Reading>();
     for (const std::string* path : paths) {
       batch.push_back(*path);
-      times.push_back(time_of(*path));
+      reading->times.push_back(time_of(*path));
     }
-    return true;
+    return reading;
   }
 };
 

@@ -113,18 +113,8 @@ class Expander final : public ModifierHost {
         return text.size();
       }
     }
-    // The ordinary characters up to the next one that means something here
-    // are copied at once.
-    const bool watch = top && semicolon_slot_;
-    std::size_t end = pos + 1;
-    while (end < text.size()) {
-      char d = text[end];
-      if (d == '$' || d == '{' || d == '}' || is_white(d)) break;
-      if (watch && (d == '"' || d == '\\' || d == ';')) break;
-      ++end;
-    }
-    out.append(text.substr(pos, end - pos));
-    return end;
+    out.push(c);
+    return pos + 1;
   }
 
   std::size_t expand_brace_word(std::string_view text, std::size_t pos, Room& out, bool top) {

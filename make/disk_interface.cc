@@ -6,6 +6,7 @@
 #include <atomic>
 #include <ctime>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 #include "runtime/file_system.h"
@@ -81,7 +82,11 @@ TimeStamp RealDisk::file_time(const std::string& path) { return stat_time(path);
 std::unique_ptr<TimesReading> RealDisk::read_times(std::vector<const std::string*> paths) {
   unsigned threads = std::min(std::thread::hardware_concurrency(), kMaxReadAheadThreads);
   if (paths.size() < kReadAheadThreshold || threads < 2) return nullptr;
-  return std::make_unique<ThreadedTimesReading>(std::move(paths), threads);
+  try {
+    return std::make_unique<ThreadedTimesReading>(std::move(paths), threads);
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to be had: file_time reads each
+  }
 }
 
 int RealDisk::touch(const std::string& path) { return rt::set_file_times(path, -1, -1); }

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace mk {
 
 // Nanoseconds since 1 January 1970, at the host's resolution; 0 means

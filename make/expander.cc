@@ -1,5 +1,6 @@
 #include "make/expander.h"
 
+#include <algorithm>
 #include <string>
 
 #include "make/diagnostics.h"
@@ -53,6 +54,8 @@ class Expander final : public ModifierHost {
   std::string run(std::string_view text) {
     top_text_ = text;
     Room room(state_, state_.expansion_limit);
+    // Most lines expand to about their own length: one allocation.
+    room.text.reserve(std::min(text.size(), state_.expansion_limit));
     expand_into(text, room, true);
     return std::move(room.text);
   }

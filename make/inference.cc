@@ -81,6 +81,7 @@ Candidate examine(MakeState& state, const std::string& name, Pass pass) {
     scratch.status = real->status;
     scratch.attributes = real->attributes;
     scratch.time = real->time;
+    scratch.time_ahead = real->time_ahead;
   } else {
     scratch.name = name;
   }

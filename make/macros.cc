@@ -86,6 +86,9 @@ macro_entry* macro_define(MakeState& state, std::string_view name, std::string_v
 }
 
 bool macro_line(MakeState& state, std::string_view line) {
+  // Every assignment operator holds "=": a line without one (most rule
+  // lines) is not copied and scanned.
+  if (line.find('=') == std::string_view::npos) return false;
   std::string buffer(line);
   token_cursor cursor(buffer);
   std::string name(Get_token(state, cursor, "=+:", false));

@@ -283,7 +283,7 @@ int parse_rule_line(MakeState& state, std::string& source) {
       line.op = code;
       break;
     }
-    std::string name(token);
+    std::string_view name = token;  // valid until the next Get_token
     if (std::uint16_t bit = attribute_code(name)) {
       if (bit == kAttrSetdir) {
         if (have_setdir) {
@@ -291,7 +291,7 @@ int parse_rule_line(MakeState& state, std::string& source) {
           report_fatal(state, "Only one %S attribute allowed in rule line", ".SETDIR");
         }
         have_setdir = true;
-        line.setdir = name;
+        line.setdir.assign(name);
       }
       line.attributes |= bit;
       continue;
@@ -344,7 +344,7 @@ int parse_rule_line(MakeState& state, std::string& source) {
       if (line.order_only_from > line.prereqs.size()) line.order_only_from = line.prereqs.size();
       continue;
     }
-    std::string name(token);
+    std::string_view name = token;  // valid until the next Get_token
     target_cell* cell = member_cell(state, name);
     std::size_t percent = name.find('%');
     if (percent != std::string::npos) {
@@ -361,7 +361,8 @@ int parse_rule_line(MakeState& state, std::string& source) {
     if (!(cell->status & kCellVisiting)) {
       cell->status |= kCellVisiting;
       line.prereqs.push_back(cell);
-      line.prereq_names.push_back(std::move(name));
+      // Only special targets (.INCLUDE, .EXPORT, .IMPORT) read the names.
+      if (line_class != SpecialClass::kNone) line.prereq_names.emplace_back(name);
     } else if (!(cell->attributes & kAttrLibrary) && !in_included_file) {
       report_warning(state, "Duplicate entry [%S] in prerequisite list", cell->name);
     }

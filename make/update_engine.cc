@@ -434,26 +434,10 @@ int make_all_goals(MakeState& state) {
   return result;
 }
 
-// The names of the plain files among the targets, whose times the goals
-// will ask for: read ahead at once.
-void prefetch_file_times(MakeState& state) {
-  std::vector<std::string_view> paths;
-  paths.reserve(state.targets.store.size());
-  for (const target_cell& cell : state.targets.store) {
-    if (cell.status & (kCellSpecial | kCellMeta) || cell.attributes & (kAttrLibMember | kAttrSymbol)) continue;
-    if (!cell.found_path.empty() || cell.name.empty() || cell.name[0] == '.' ||
-        cell.name.find_first_of("%()") != std::string::npos) {
-      continue;
-    }
-    paths.push_back(cell.name);
-  }
-  state.engine.disk->prefetch_times(paths);
-}
-
 }  // namespace
 
 int make_goals(MakeState& state) {
-  prefetch_file_times(state);
+  read_times_ahead(state);
   int result = 0;
   run_on_deep_stack([&]() { result = make_all_goals(state); });
   return result;

@@ -3,17 +3,10 @@
 #include <array>
 #include <cstring>
 
+#include "cpu_features.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
-// The C library's record of the processor's features. Its header is
-// written in C; clang does not take _Bool in C++ as gcc does.
-#if defined(__clang__)
-#define _Bool bool
-#include <sys/platform/x86.h>
-#undef _Bool
-#else
-#include <sys/platform/x86.h>
-#endif
 #define CRC32_HAVE_CLMUL 1
 #endif
 
@@ -113,13 +106,6 @@ __attribute__((target("pclmul,sse4.1"))) std::uint32_t crc32_folding(std::uint32
   return static_cast<std::uint32_t>(_mm_extract_epi32(x, 1));
 }
 
-// From the features the C library found at start: asking the processor
-// (or the compiler's run-time, which asks it at every start) costs more
-// than a small file takes to check, on virtual machines above all.
-bool have_folding() {
-  static const bool yes = CPU_FEATURE_ACTIVE(PCLMULQDQ) && CPU_FEATURE_ACTIVE(SSE4_1);
-  return yes;
-}
 #endif
 
 }  // namespace
@@ -127,7 +113,7 @@ bool have_folding() {
 std::uint32_t crc32_update(std::uint32_t crc, const unsigned char* data, std::size_t size) {
   std::uint32_t c = ~crc;
 #ifdef CRC32_HAVE_CLMUL
-  if (size >= 64 && have_folding()) {
+  if (size >= 64 && cpu_has_clmul()) {
     std::size_t bulk = size & ~std::size_t{15};
     c = crc32_folding(c, data, bulk);
     data += bulk;

@@ -1,6 +1,8 @@
 #include "huffman_table.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace decompress {
 namespace {
@@ -8,8 +10,9 @@ namespace {
 constexpr unsigned kMaxCodeLength = 15;
 constexpr unsigned kMaxMainBits = 12;
 
+// `extra` goes in bits 0-7; the builder adds the codeword length to it.
 std::uint32_t make_entry(std::uint32_t kind, unsigned extra, unsigned value) {
-  return kind | (extra << 8) | (value << 16);
+  return kind | extra | (value << 16);
 }
 
 struct Alphabets {
@@ -45,13 +48,14 @@ const Alphabets& alphabets() {
   return a;
 }
 
-unsigned reverse_bits(unsigned code, unsigned length) {
-  unsigned r = 0;
-  for (unsigned i = 0; i < length; ++i) {
-    r = (r << 1) | (code & 1);
-    code >>= 1;
-  }
-  return r;
+// The next codeword of the same length in canonical order, in the
+// bit-reversed form the stream sends it in: adding one to the reversed
+// value means carrying from the top bit down.
+unsigned next_reversed(unsigned code, unsigned length) {
+  unsigned zeros = ~code & ((1u << length) - 1);
+  if (zeros == 0) return code;  // the last codeword of the code
+  unsigned bit = std::bit_floor(zeros);
+  return (code & (bit - 1)) | bit;
 }
 
 }  // namespace
@@ -63,7 +67,7 @@ const std::uint32_t* code_length_entries() { return alphabets().code_length.data
 BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
                                 const std::uint32_t* symbol_entries, unsigned main_bits,
                                 std::vector<std::uint32_t>& table) {
-  std::array<unsigned, kMaxCodeLength + 1> length_count{};
+  std::array<unsigned, kMaxCodeLength + 2> length_count{};
   for (unsigned s = 0; s < count; ++s) ++length_count[lengths[s]];
   length_count[0] = 0;
 
@@ -73,54 +77,65 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
     left = 2 * left - static_cast<int>(length_count[len]);
     if (left < 0) return BuildResult::kOverSubscribed;
   }
+  if (main_bits > kMaxMainBits || main_bits == 0) return BuildResult::kOverSubscribed;  // not a table this builds
 
-  // First canonical code of each length (RFC 1951 3.2.2, step 2).
-  std::array<unsigned, kMaxCodeLength + 2> next_code{};
-  unsigned code = 0;
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len) {
-    code = (code + length_count[len - 1]) << 1;
-    next_code[len] = code;
-  }
+  // The symbols in canonical order: by codeword length, then by value.
+  std::array<unsigned, kMaxCodeLength + 2> offset{};
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len) offset[len + 1] = offset[len] + length_count[len];
+  const unsigned used = offset[kMaxCodeLength + 1];
+  std::array<std::uint16_t, 288> sorted;
+  for (unsigned s = 0; s < count; ++s)
+    if (lengths[s] != 0) sorted[offset[lengths[s]]++] = static_cast<std::uint16_t>(s);
 
-  if (main_bits > kMaxMainBits) return BuildResult::kOverSubscribed;  // not a table this builds
   const unsigned main_size = 1u << main_bits;
+  table.resize(main_size);
+  std::uint32_t* t = table.data();
+
+  // Short codewords: the table is built for one length at a time and
+  // doubled to the next, so each codeword is written once and the copies
+  // for the bits after it come with the doubling. Slots that no codeword
+  // reaches keep the invalid entry they started from.
+  unsigned code = 0;
+  unsigned filled = 1;  // the slots t[0 .. 2^filled) are those of codewords of `filled` bits
+  t[0] = t[1] = entry::kInvalid;
+  unsigned i = 0;
+  for (; i < used && lengths[sorted[i]] <= main_bits; ++i) {
+    unsigned s = sorted[i];
+    unsigned len = lengths[s];
+    for (; filled < len; ++filled) std::memcpy(t + (1u << filled), t, sizeof *t << filled);
+    t[code] = symbol_entries[s] + len + (len << 8);
+    code = next_reversed(code, len);
+  }
+  for (; filled < main_bits; ++filled) std::memcpy(t + (1u << filled), t, sizeof *t << filled);
+
+  // Long codewords go into subtables, one for each main slot they share;
+  // in canonical order the codewords of one slot come together.
+  std::array<unsigned, kMaxCodeLength + 2> remaining = length_count;
   const unsigned main_mask = main_size - 1;
-  table.assign(main_size, entry::kInvalid);
-
-  // Reversed codewords, and for each main slot the widest subtable needed.
-  std::array<unsigned, 288> reversed{};
-  std::array<std::uint8_t, 1u << kMaxMainBits> sub_bits;
-  std::fill(sub_bits.begin(), sub_bits.begin() + main_size, 0);
-  for (unsigned s = 0; s < count; ++s) {
+  unsigned slot = main_size;  // none yet
+  unsigned sub_base = 0, sub_bits = 0;
+  for (; i < used; ++i) {
+    unsigned s = sorted[i];
     unsigned len = lengths[s];
-    if (len == 0) continue;
-    reversed[s] = reverse_bits(next_code[len]++, len);
-    if (len > main_bits) {
-      unsigned slot = reversed[s] & main_mask;
-      if (len - main_bits > sub_bits[slot]) sub_bits[slot] = static_cast<std::uint8_t>(len - main_bits);
+    if ((code & main_mask) != slot) {
+      // Wide enough for the codewords that follow under this slot: those
+      // of this length, and longer ones while its code space is not full.
+      slot = code & main_mask;
+      sub_bits = len - main_bits;
+      int space = (1 << sub_bits) - static_cast<int>(remaining[len]);
+      while (space > 0 && main_bits + sub_bits < kMaxCodeLength) {
+        ++sub_bits;
+        space = 2 * space - static_cast<int>(remaining[main_bits + sub_bits]);
+      }
+      sub_base = static_cast<unsigned>(table.size());
+      table.resize(sub_base + (1u << sub_bits), entry::kInvalid);
+      t = table.data();
+      t[slot] = entry::kSubtable | (sub_bits << 8) | (sub_base << 16);
     }
-  }
-  for (unsigned slot = 0; slot < main_size; ++slot) {
-    if (sub_bits[slot] == 0) continue;
-    unsigned offset = static_cast<unsigned>(table.size());
-    table[slot] = entry::kSubtable | (sub_bits[slot] << 8) | (offset << 16);
-    table.resize(table.size() + (1u << sub_bits[slot]), entry::kInvalid);
-  }
-
-  for (unsigned s = 0; s < count; ++s) {
-    unsigned len = lengths[s];
-    if (len == 0) continue;
-    std::uint32_t e = symbol_entries[s] | len;
-    if (symbol_entries[s] & entry::kInvalid) e = entry::kInvalid | len;
-    if (len <= main_bits) {
-      for (unsigned i = reversed[s]; i < main_size; i += 1u << len) table[i] = e;
-    } else {
-      std::uint32_t link = table[reversed[s] & main_mask];
-      unsigned base = entry::value(link);
-      unsigned size = 1u << entry::extra(link);
-      for (unsigned i = reversed[s] >> main_bits; i < size; i += 1u << (len - main_bits))
-        table[base + i] = e;
-    }
+    std::uint32_t e = symbol_entries[s] + len + (len << 8);
+    for (unsigned k = code >> main_bits; k < (1u << sub_bits); k += 1u << (len - main_bits)) t[sub_base + k] = e;
+    --remaining[len];
+    code = next_reversed(code, len);
   }
   return left == 0 ? BuildResult::kComplete : BuildResult::kIncomplete;
 }

@@ -49,7 +49,7 @@ TEST(HuffmanTable, LooksUpEveryCodewordIncludingSubtables) {
     for (unsigned filler : {0u, 0x55u, 0xFFu}) {
       std::uint64_t bits = reversed | (static_cast<std::uint64_t>(filler) << lengths[s]);
       std::uint32_t e = table[bits & 15];
-      if (e & entry::kSubtable) e = table[entry::value(e) + ((bits >> 4) & ((1u << entry::extra(e)) - 1))];
+      if (e & entry::kSubtable) e = table[entry::value(e) + ((bits >> 4) & ((1u << entry::subtable_bits(e)) - 1))];
       EXPECT_EQ(entry::length(e), lengths[s]);
       EXPECT_EQ(entry::value(e), s);
     }

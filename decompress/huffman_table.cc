@@ -1,7 +1,6 @@
 #include "huffman_table.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace decompress {
@@ -48,14 +47,28 @@ const Alphabets& alphabets() {
   return a;
 }
 
-// The next codeword of the same length in canonical order, in the
-// bit-reversed form the stream sends it in: adding one to the reversed
-// value means carrying from the top bit down.
-unsigned next_reversed(unsigned code, unsigned length) {
-  unsigned zeros = ~code & ((1u << length) - 1);
-  if (zeros == 0) return code;  // the last codeword of the code
-  unsigned bit = std::bit_floor(zeros);
-  return (code & (bit - 1)) | bit;
+// A codeword in the order the stream sends its bits, least significant
+// (the codeword's first bit) first.
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+  std::array<std::uint8_t, 256> r{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned i = 0; i < 8; ++i) r[b] |= static_cast<std::uint8_t>(((b >> i) & 1) << (7 - i));
+  return r;
+}();
+
+unsigned reversed(unsigned code, unsigned length) {
+  unsigned r = (static_cast<unsigned>(kReversedBytes[code & 0xFF]) << 8) | kReversedBytes[(code >> 8) & 0xFF];
+  return r >> (16 - length);
+}
+
+// Copies t[0 .. n) to t[n .. 2n); a call to memcpy costs more than the
+// copy for the first few sizes.
+void double_table(std::uint32_t* t, unsigned n) {
+  if (n >= 16) {
+    std::memcpy(t + n, t, n * sizeof *t);
+    return;
+  }
+  for (unsigned i = 0; i < n; ++i) t[n + i] = t[i];
 }
 
 }  // namespace
@@ -67,9 +80,16 @@ const std::uint32_t* code_length_entries() { return alphabets().code_length.data
 BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
                                 const std::uint32_t* symbol_entries, unsigned main_bits,
                                 std::vector<std::uint32_t>& table) {
+  // Counted in four rows so that equal lengths in a row do not wait on
+  // each other's increments.
+  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, 4> rows{};
+  unsigned s = 0;
+  for (; s + 4 <= count; s += 4)
+    for (unsigned r = 0; r < 4; ++r) ++rows[r][lengths[s + r]];
+  for (; s < count; ++s) ++rows[0][lengths[s]];
   std::array<unsigned, kMaxCodeLength + 2> length_count{};
-  for (unsigned s = 0; s < count; ++s) ++length_count[lengths[s]];
-  length_count[0] = 0;
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len)
+    length_count[len] = rows[0][len] + rows[1][len] + rows[2][len] + rows[3][len];
 
   // Code space left after each length: negative means over-subscribed.
   int left = 1;
@@ -80,12 +100,12 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
   if (main_bits > kMaxMainBits || main_bits == 0) return BuildResult::kOverSubscribed;  // not a table this builds
 
   // The symbols in canonical order: by codeword length, then by value.
-  std::array<unsigned, kMaxCodeLength + 2> offset{};
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len) offset[len + 1] = offset[len] + length_count[len];
-  const unsigned used = offset[kMaxCodeLength + 1];
+  std::array<unsigned, kMaxCodeLength + 2> first{};
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len) first[len + 1] = first[len] + length_count[len];
+  std::array<unsigned, kMaxCodeLength + 2> next = first;
   std::array<std::uint16_t, 288> sorted;
-  for (unsigned s = 0; s < count; ++s)
-    if (lengths[s] != 0) sorted[offset[lengths[s]]++] = static_cast<std::uint16_t>(s);
+  for (s = 0; s < count; ++s)
+    if (lengths[s] != 0) sorted[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
 
   const unsigned main_size = 1u << main_bits;
   table.resize(main_size);
@@ -95,18 +115,15 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
   // doubled to the next, so each codeword is written once and the copies
   // for the bits after it come with the doubling. Slots that no codeword
   // reaches keep the invalid entry they started from.
-  unsigned code = 0;
-  unsigned filled = 1;  // the slots t[0 .. 2^filled) are those of codewords of `filled` bits
+  unsigned code = 0;    // the canonical codeword, most significant bit first
+  unsigned filled = 1;  // t[0 .. 2^filled) holds the codewords of `filled` bits
   t[0] = t[1] = entry::kInvalid;
-  unsigned i = 0;
-  for (; i < used && lengths[sorted[i]] <= main_bits; ++i) {
-    unsigned s = sorted[i];
-    unsigned len = lengths[s];
-    for (; filled < len; ++filled) std::memcpy(t + (1u << filled), t, sizeof *t << filled);
-    t[code] = symbol_entries[s] + len + (len << 8);
-    code = next_reversed(code, len);
+  unsigned len = 1;
+  for (; len <= main_bits; ++len, code <<= 1) {
+    for (; filled < len; ++filled) double_table(t, 1u << filled);
+    for (unsigned j = first[len]; j < first[len + 1]; ++j, ++code)
+      t[reversed(code, len)] = symbol_entries[sorted[j]] + len + (len << 8);
   }
-  for (; filled < main_bits; ++filled) std::memcpy(t + (1u << filled), t, sizeof *t << filled);
 
   // Long codewords go into subtables, one for each main slot they share;
   // in canonical order the codewords of one slot come together.
@@ -114,28 +131,28 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
   const unsigned main_mask = main_size - 1;
   unsigned slot = main_size;  // none yet
   unsigned sub_base = 0, sub_bits = 0;
-  for (; i < used; ++i) {
-    unsigned s = sorted[i];
-    unsigned len = lengths[s];
-    if ((code & main_mask) != slot) {
-      // Wide enough for the codewords that follow under this slot: those
-      // of this length, and longer ones while its code space is not full.
-      slot = code & main_mask;
-      sub_bits = len - main_bits;
-      int space = (1 << sub_bits) - static_cast<int>(remaining[len]);
-      while (space > 0 && main_bits + sub_bits < kMaxCodeLength) {
-        ++sub_bits;
-        space = 2 * space - static_cast<int>(remaining[main_bits + sub_bits]);
+  for (; len <= kMaxCodeLength; ++len, code <<= 1) {
+    for (unsigned j = first[len]; j < first[len + 1]; ++j, ++code) {
+      unsigned rev = reversed(code, len);
+      if ((rev & main_mask) != slot) {
+        // Wide enough for the codewords that follow under this slot: those
+        // of this length, and longer ones while its code space is not full.
+        slot = rev & main_mask;
+        sub_bits = len - main_bits;
+        int space = (1 << sub_bits) - static_cast<int>(remaining[len]);
+        while (space > 0 && main_bits + sub_bits < kMaxCodeLength) {
+          ++sub_bits;
+          space = 2 * space - static_cast<int>(remaining[main_bits + sub_bits]);
+        }
+        sub_base = static_cast<unsigned>(table.size());
+        table.resize(sub_base + (1u << sub_bits), entry::kInvalid);
+        t = table.data();
+        t[slot] = entry::kSubtable | (sub_bits << 8) | (sub_base << 16);
       }
-      sub_base = static_cast<unsigned>(table.size());
-      table.resize(sub_base + (1u << sub_bits), entry::kInvalid);
-      t = table.data();
-      t[slot] = entry::kSubtable | (sub_bits << 8) | (sub_base << 16);
+      std::uint32_t e = symbol_entries[sorted[j]] + len + (len << 8);
+      for (unsigned k = rev >> main_bits; k < (1u << sub_bits); k += 1u << (len - main_bits)) t[sub_base + k] = e;
+      --remaining[len];
     }
-    std::uint32_t e = symbol_entries[s] + len + (len << 8);
-    for (unsigned k = code >> main_bits; k < (1u << sub_bits); k += 1u << (len - main_bits)) t[sub_base + k] = e;
-    --remaining[len];
-    code = next_reversed(code, len);
   }
   return left == 0 ? BuildResult::kComplete : BuildResult::kIncomplete;
 }

@@ -23,6 +23,12 @@ constexpr unsigned kMaxDistanceCodes = 30;
 constexpr unsigned char kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                 11, 4,  12, 3, 13, 2, 14, 1, 15};
 
+inline std::uint64_t load64(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
 inline std::uint64_t low_bits(std::uint64_t v, unsigned n) { return v & ((1ull << n) - 1); }
 
 inline std::uint32_t resolve(const std::uint32_t* table, std::uint32_t e, std::uint64_t bits, unsigned main_bits) {
@@ -55,6 +61,15 @@ void Inflater::slide_window() {
 }
 
 void Inflater::fill_bits() {
+  if (input_.available() >= 8) {
+    // Whole bytes up to 56 bits or more with one load; the bits of the byte
+    // that does not fit are dropped again.
+    std::size_t n = (63 - bit_count_) >> 3;
+    bit_buffer_ = low_bits(bit_buffer_ | (load64(input_.next()) << bit_count_), bit_count_ + 8 * n);
+    bit_count_ += 8 * static_cast<unsigned>(n);
+    input_.advance(n);
+    return;
+  }
   while (bit_count_ <= 56) {
     int b = input_.next_byte();
     if (b < 0) return;
@@ -64,6 +79,7 @@ void Inflater::fill_bits() {
 }
 
 bool Inflater::need_bits(unsigned n) {
+  if (bit_count_ < n) fill_bits();
   while (bit_count_ < n) {
     int b = input_.next_byte();
     if (b < 0) return false;

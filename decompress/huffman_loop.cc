@@ -39,15 +39,18 @@ inline unsigned symbol_value(std::uint32_t e, std::uint64_t saved) {
   unsigned char* out = s.out;
   LoopStop stop = LoopStop::kRoom;
 
+  // Only the low byte of `count` is the count: a symbol takes its whole
+  // entry off it, which saves masking the entry and cannot borrow from
+  // above, since no symbol takes more bits than the buffer holds.
   // Tops the buffer up to 56 bits or more with one unaligned load.
   auto refill = [&] {
-    bits |= load64(in) << count;
-    in += (63 - count) >> 3;
+    bits |= load64(in) << (count & 63);
+    in += 7 - ((count >> 3) & 7);
     count |= 56;
   };
   auto consume = [&](std::uint32_t e) {
     bits >>= e & 63;
-    count -= e & 63;
+    count -= e;
   };
   auto subentry = [&](const std::uint32_t* table, std::uint32_t e, unsigned main_bits) {
     return table[entry::value(e) + low_bits(bits >> main_bits, entry::subtable_bits(e))];
@@ -129,7 +132,7 @@ inline unsigned symbol_value(std::uint32_t e, std::uint64_t saved) {
   } while (in_end - in >= static_cast<std::ptrdiff_t>(kLoopInput) && out < out_end);
 
   s.bits = bits;
-  s.count = count;
+  s.count = count & 0xFF;
   s.in = in;
   s.out = out;
   return stop;

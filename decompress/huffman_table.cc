@@ -102,7 +102,8 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
   // The symbols in canonical order: by codeword length, then by value.
   std::array<unsigned, kMaxCodeLength + 2> first{};
   for (unsigned len = 1; len <= kMaxCodeLength; ++len) first[len + 1] = first[len] + length_count[len];
-  std::array<unsigned, kMaxCodeLength + 2> next = first;
+  std::array<std::uint16_t, kMaxCodeLength + 2> next;
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len) next[len] = static_cast<std::uint16_t>(first[len]);
   std::array<std::uint16_t, 288> sorted;
   for (s = 0; s < count; ++s)
     if (lengths[s] != 0) sorted[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
@@ -127,7 +128,7 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
 
   // Long codewords go into subtables, one for each main slot they share;
   // in canonical order the codewords of one slot come together.
-  std::array<unsigned, kMaxCodeLength + 2> remaining = length_count;
+  std::array<unsigned, kMaxCodeLength + 2>& remaining = length_count;  // counts of those not yet placed
   const unsigned main_mask = main_size - 1;
   unsigned slot = main_size;  // none yet
   unsigned sub_base = 0, sub_bits = 0;

@@ -1,0 +1,27 @@
+#pragma once
+// Long runs of equal bytes, where the comparison spends its time when the
+// inputs agree: the run is split in two halves compared at once, each by
+// its own thread reading both inputs into buffers of its own.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace chgscan {
+
+// Index of the first differing byte of two equally long runs, or n.
+std::size_t first_mismatch(const unsigned char* a, const unsigned char* b, std::size_t n);
+
+struct RunInput {
+  int fd;
+  std::int64_t offset;
+  const std::string& name;
+};
+
+// How many bytes agree from first.offset and second.offset on, looking at
+// no more than `length`: the index of the first difference, or of the
+// first byte one of the files does not have (it ended or shrank), or
+// `length`. Throws InputError for a read that fails before that point.
+// -1 when the second thread or the buffers cannot be had.
+std::int64_t equal_run(const RunInput& first, const RunInput& second, std::int64_t length);
+
+}  // namespace chgscan

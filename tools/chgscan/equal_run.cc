@@ -68,14 +68,6 @@ void compare_half(const RunInput& a, const RunInput& b, Half& half, const std::a
 
 }  // namespace
 
-std::size_t first_mismatch(const unsigned char* a, const unsigned char* b, std::size_t n) {
-  constexpr std::size_t kBlock = 4096;
-  std::size_t done = 0;
-  while (done + kBlock <= n && std::memcmp(a + done, b + done, kBlock) == 0) done += kBlock;
-  while (done < n && a[done] == b[done]) ++done;
-  return done;
-}
-
 std::int64_t equal_run(const RunInput& first, const RunInput& second, std::int64_t length) {
   Half front, back;
   front.to = back.from = length / 2;

@@ -4,12 +4,19 @@
 // its own thread reading both inputs into buffers of its own.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace chgscan {
 
 // Index of the first differing byte of two equally long runs, or n.
-std::size_t first_mismatch(const unsigned char* a, const unsigned char* b, std::size_t n);
+inline std::size_t first_mismatch(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  constexpr std::size_t kBlock = 4096;
+  std::size_t done = 0;
+  while (done + kBlock <= n && std::memcmp(a + done, b + done, kBlock) == 0) done += kBlock;
+  while (done < n && a[done] == b[done]) ++done;
+  return done;
+}
 
 struct RunInput {
   int fd;

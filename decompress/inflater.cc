@@ -214,11 +214,22 @@ int Inflater::read_dynamic_tables() {
 
   std::uint8_t lengths[kMaxLiteralCodes + kMaxDistanceCodes] = {};
   const unsigned total = literal_count + distance_count;
+  // Code length codewords are 7 bits at most, so the table has no
+  // subtables; with a codeword and a repeat count's 7 bits in the buffer a
+  // symbol needs no checks of its own.
+  constexpr unsigned kLongestLengthSymbol = kCodeLengthBits + 7;
   for (unsigned i = 0; i < total;) {
     int error = 0;
     unsigned symbol = 0;
-    decode_symbol(code_length_table_, kCodeLengthBits, symbol, error);
-    if (error != 0) return error;
+    if (bit_count_ < kLongestLengthSymbol) fill_bits();
+    std::uint32_t e = code_length_table_[low_bits(bit_buffer_, kCodeLengthBits)];
+    if (bit_count_ >= kLongestLengthSymbol && !(e & entry::kInvalid)) {
+      symbol = entry::value(e);
+      take_bits(entry::bits(e));
+    } else {
+      decode_symbol(code_length_table_, kCodeLengthBits, symbol, error);
+      if (error != 0) return error;
+    }
     if (symbol < 16) {
       lengths[i++] = static_cast<std::uint8_t>(symbol);
       continue;

@@ -9,7 +9,7 @@ namespace decompress {
 
 // Copies `length` bytes from `distance` back (distance >= 1) and returns the
 // end of the copy; may write up to 15 bytes past it.
-[[gnu::always_inline]] inline unsigned char* copy_match(unsigned char* out, std::size_t length, std::size_t distance) {
+inline unsigned char* copy_match(unsigned char* out, std::size_t length, std::size_t distance) {
   unsigned char* end = out + length;
   const unsigned char* src = out - distance;
   if (distance >= 16) {

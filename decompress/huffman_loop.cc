@@ -23,6 +23,21 @@ inline unsigned symbol_value(std::uint32_t e, std::uint64_t saved) {
   return entry::value(e) + static_cast<unsigned>(low_bits(saved, e & 63) >> entry::length(e));
 }
 
+inline void copy16(unsigned char* to, const unsigned char* from) { std::memcpy(to, from, 16); }
+
+// Most matches are shorter than 33 bytes: two 16-byte steps without a
+// test between them cover those, so the branch that ends the copy is only
+// met by the long ones. Short distances go the general way.
+inline unsigned char* copy_match_in_loop(unsigned char* out, unsigned length, unsigned distance) {
+  if (distance < 16) return copy_match(out, length, distance);
+  unsigned char* end = out + length;
+  const unsigned char* src = out - distance;
+  copy16(out, src);
+  copy16(out + 16, src + 16);
+  for (out += 32, src += 32; out < end; out += 16, src += 16) copy16(out, src);
+  return end;
+}
+
 // Written once, compiled for the baseline and for processors with BMI2,
 // whose shifts and masks by a variable count take one instruction each.
 [[gnu::always_inline]] inline LoopStop huffman_loop(HuffmanLoop& s) {
@@ -128,7 +143,7 @@ inline unsigned symbol_value(std::uint32_t e, std::uint64_t saved) {
       stop = LoopStop::kCorrupt;  // reaches before the start of the data
       break;
     }
-    out = copy_match(out, length, distance);
+    out = copy_match_in_loop(out, length, distance);
   } while (in_end - in >= static_cast<std::ptrdiff_t>(kLoopInput) && out < out_end);
 
   s.bits = bits;

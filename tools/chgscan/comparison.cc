@@ -10,8 +10,8 @@ namespace {
 
 // Equal bytes seen before a run is handed to the two-thread comparison, and
 // the least that is left of both files for it to be worth a thread.
-constexpr std::int64_t kStreakBeforeHalves = std::int64_t{1} << 20;
-constexpr std::int64_t kLeastForHalves = std::int64_t{8} << 20;
+constexpr std::int64_t kStreakBeforeThreads = std::int64_t{1} << 20;
+constexpr std::int64_t kLeastForThreads = std::int64_t{8} << 20;
 
 }  // namespace
 
@@ -36,22 +36,22 @@ bool Comparison::skip_equal_bytes() {
     second_offset_ += static_cast<std::int64_t>(same);
     if (same < n) return true;
     streak += static_cast<std::int64_t>(same);
-    if (streak >= kStreakBeforeHalves && halves_work_) {
+    if (streak >= kStreakBeforeThreads && threads_work_) {
       streak = 0;
       skip_long_run();
     }
   }
 }
 
-// The rest of a long run of equal bytes, compared in halves at once; the
+// The rest of a long run of equal bytes, compared by two threads; the
 // buffered walk goes on from where the run ends.
 void Comparison::skip_long_run() {
   std::int64_t left = std::min(first_.current_size() - first_offset_, second_.current_size() - second_offset_);
-  if (left < kLeastForHalves) return;
+  if (left < kLeastForThreads) return;
   std::int64_t run = equal_run({first_.descriptor(), first_offset_, first_.name()},
                                {second_.descriptor(), second_offset_, second_.name()}, left);
   if (run < 0) {
-    halves_work_ = false;
+    threads_work_ = false;
     return;
   }
   first_offset_ += run;

@@ -45,7 +45,7 @@ class Comparison {
   std::int64_t first_begin_ = 0;
   std::int64_t second_begin_ = 0;
   bool changes_written_ = false;
-  bool halves_work_ = true;  // false once the second thread could not be had
+  bool threads_work_ = true;  // false once the second thread could not be had
 };
 
 }  // namespace chgscan

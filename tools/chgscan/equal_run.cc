@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -16,8 +16,10 @@
 namespace chgscan {
 namespace {
 
-// As large as the comparison's own reads; four of them stay in the cache.
+// As large as the comparison's own reads; the four in use stay in the cache.
 constexpr std::size_t kPiece = std::size_t{1} << 18;
+// What one thread takes at a time: the most either does past the end.
+constexpr std::int64_t kStretch = std::int64_t{1} << 20;
 
 // Up to `size` bytes at `offset`: fewer only at the end of the file; -1
 // with errno set when a read fails.
@@ -33,63 +35,70 @@ long read_at(int fd, unsigned char* buffer, std::size_t size, std::int64_t offse
   return static_cast<long>(got);
 }
 
-struct Half {
-  std::int64_t from = 0, to = 0;  // the part of the run it compares
-  std::int64_t end = 0;           // first index not known to agree
-  int error = 0;                  // errno of a failed read at `end`
+// Where the run ends, as far as the threads have found: the earliest of
+// the differences, short reads and failed reads met.
+struct RunEnd {
+  std::mutex mutex;
+  std::atomic<std::int64_t> at;
+  int error = 0;  // errno of a failed read at `at`
   const std::string* failed = nullptr;
+
+  explicit RunEnd(std::int64_t length) : at(length) {}
+  void found(std::int64_t position, int error_number, const std::string* name) {
+    std::lock_guard lock(mutex);
+    if (position >= at.load()) return;
+    at = position;
+    error = error_number;
+    failed = name;
+  }
 };
 
-// Compares the half until it finds where the run ends, or until the other
-// half has found an end before this half begins.
-void compare_half(const RunInput& a, const RunInput& b, Half& half, const std::atomic<bool>& ended_before,
-                  unsigned char* piece_a, unsigned char* piece_b) {
-  for (std::int64_t at = half.from; at < half.to;) {
-    if (ended_before.load(std::memory_order_relaxed)) break;
-    std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kPiece, half.to - at));
-    long got_a = read_at(a.fd, piece_a, n, a.offset + at);
-    long got_b = got_a < 0 ? 0 : read_at(b.fd, piece_b, n, b.offset + at);
-    if (got_a < 0 || got_b < 0) {
-      half.error = errno;
-      half.failed = got_a < 0 ? &a.name : &b.name;
-      half.end = at;
-      return;
+// Compares the stretches it takes until there are none left before the
+// end found so far.
+void compare_stretches(const RunInput& a, const RunInput& b, std::int64_t length, std::atomic<std::int64_t>& next,
+                       RunEnd& end, unsigned char* piece_a, unsigned char* piece_b) {
+  for (;;) {
+    std::int64_t from = next.fetch_add(kStretch);
+    std::int64_t to = std::min(from + kStretch, length);
+    for (std::int64_t at = from; at < to; at += static_cast<std::int64_t>(kPiece)) {
+      if (at >= end.at.load(std::memory_order_relaxed)) return;
+      std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kPiece, to - at));
+      long got_a = read_at(a.fd, piece_a, n, a.offset + at);
+      long got_b = got_a < 0 ? 0 : read_at(b.fd, piece_b, n, b.offset + at);
+      if (got_a < 0 || got_b < 0) {
+        end.found(at, errno, got_a < 0 ? &a.name : &b.name);
+        return;
+      }
+      std::size_t both = std::min(static_cast<std::size_t>(got_a), static_cast<std::size_t>(got_b));
+      std::size_t same = first_mismatch(piece_a, piece_b, both);
+      if (same < n) {
+        end.found(at + static_cast<std::int64_t>(same), 0, nullptr);
+        return;
+      }
     }
-    std::size_t both = std::min(static_cast<std::size_t>(got_a), static_cast<std::size_t>(got_b));
-    std::size_t same = first_mismatch(piece_a, piece_b, both);
-    if (same < n) {
-      half.end = at + static_cast<std::int64_t>(same);
-      return;
-    }
-    at += static_cast<std::int64_t>(n);
+    if (to >= length) return;
   }
-  half.end = half.to;
 }
 
 }  // namespace
 
 std::int64_t equal_run(const RunInput& first, const RunInput& second, std::int64_t length) {
-  Half front, back;
-  front.to = back.from = length / 2;
-  back.to = length;
-  std::atomic<bool> front_ended{false};
-  const std::atomic<bool> never{false};
+  RunEnd end(length);
+  std::atomic<std::int64_t> next{0};
   try {
     std::vector<unsigned char> pieces(4 * kPiece);
     unsigned char* p = pieces.data();
-    std::thread helper([&] { compare_half(first, second, back, front_ended, p + 2 * kPiece, p + 3 * kPiece); });
-    compare_half(first, second, front, never, p, p + kPiece);
-    if (front.end < front.to) front_ended = true;
+    std::thread helper(
+        [&] { compare_stretches(first, second, length, next, end, p + 2 * kPiece, p + 3 * kPiece); });
+    compare_stretches(first, second, length, next, end, p, p + kPiece);
     helper.join();
   } catch (const std::system_error&) {
     return -1;
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  // The back half counts only when the front agreed all through.
-  const Half& decided = front.end < front.to ? front : back;
-  if (decided.failed != nullptr) throw InputError{*decided.failed, decided.error, false};
-  return decided.end;
+  if (end.failed != nullptr) throw InputError{*end.failed, end.error, false};
+  return end.at.load();
 }
 
 }  // namespace chgscan

@@ -1,7 +1,9 @@
 #pragma once
 // Long runs of equal bytes, where the comparison spends its time when the
-// inputs agree: the run is split in two halves compared at once, each by
-// its own thread reading both inputs into buffers of its own.
+// inputs agree: two threads take the run's stretches in turn, each reading
+// both inputs into buffers of its own, so that the copies out of the page
+// cache run side by side; a stretch past the first difference found is
+// not begun.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

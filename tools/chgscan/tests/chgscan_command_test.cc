@@ -69,7 +69,7 @@ TEST(ChgscanCommand, EqualInputsWriteNothing) {
   }
 }
 
-// Files long enough that the equal stretches are compared in two halves at
+// Files long enough that the equal stretches are compared by two threads at
 // once: every change is still found, in order, at its place.
 TEST(ChgscanCommand, ChangesFarApartInLargeFiles) {
   ScratchDir dir;

@@ -1,6 +1,6 @@
 // The two-thread comparison of long equal runs must find exactly the end the
-// byte-by-byte walk would: wherever it lies relative to the halves and the
-// pieces each half reads, and at any offsets into the two files.
+// byte-by-byte walk would: wherever it lies among the stretches the threads
+// take and the pieces they read, and at any offsets into the two files.
 #include "equal_run.h"
 
 #include <fcntl.h>
@@ -20,7 +20,7 @@ namespace {
 using chgscan_test::random_bytes;
 using test_support::ScratchDir;
 
-constexpr std::int64_t kSize = 3 << 20;  // several pieces in each half
+constexpr std::int64_t kSize = 3 << 20;  // three stretches of a megabyte, four pieces each
 
 struct Opened {
   explicit Opened(const std::string& name) : fd(::open(name.c_str(), O_RDONLY)) {}
@@ -40,11 +40,12 @@ TEST(EqualRun, FindsWhereTheRunEnds) {
   } rows[] = {
       {"equal", {}, kSize, kSize},
       {"first byte", {0}, kSize, 0},
-      {"front half", {700000}, kSize, 700000},
-      {"last byte of the front half", {kSize / 2 - 1}, kSize, kSize / 2 - 1},
-      {"first byte of the back half", {kSize / 2}, kSize, kSize / 2},
-      {"back half", {2900000}, kSize, 2900000},
-      {"both halves: the front one counts", {2000000, 300000}, kSize, 300000},
+      {"first stretch", {700000}, kSize, 700000},
+      {"last byte of the first stretch", {(1 << 20) - 1}, kSize, (1 << 20) - 1},
+      {"first byte of the second stretch", {1 << 20}, kSize, 1 << 20},
+      {"third stretch", {2900000}, kSize, 2900000},
+      {"two stretches: the earlier counts", {2000000, 300000}, kSize, 300000},
+      {"two in one piece", {1500000, 1500100}, kSize, 1500000},
       {"second file shorter", {}, 2500000, 2500000},
       {"last byte", {kSize - 1}, kSize, kSize - 1},
   };

@@ -61,11 +61,11 @@ unsigned reversed(unsigned code, unsigned length) {
   return r >> (16 - length);
 }
 
-// Copies t[0 .. n) to t[n .. 2n); a call to memcpy costs more than the
-// copy for the first few sizes.
+// Copies t[0 .. n) to t[n .. 2n), in 16-byte steps from four entries on:
+// the sizes are too small for a call to memcpy or a string move to pay.
 void double_table(std::uint32_t* t, unsigned n) {
-  if (n >= 16) {
-    std::memcpy(t + n, t, n * sizeof *t);
+  if (n >= 4) {
+    for (unsigned i = 0; i < n; i += 4) std::memcpy(t + n + i, t + i, 16);
     return;
   }
   for (unsigned i = 0; i < n; ++i) t[n + i] = t[i];

@@ -1,6 +1,7 @@
 #include "huffman_table.h"
 
 #include <array>
+#include <cstring>
 
 namespace decompress {
 namespace {
@@ -8,8 +9,9 @@ namespace {
 constexpr unsigned kMaxCodeLength = 15;
 constexpr unsigned kMaxMainBits = 12;
 
+// `extra` goes in bits 0-7; the builder adds the codeword length to it.
 std::uint32_t make_entry(std::uint32_t kind, unsigned extra, unsigned value) {
-  return kind | (extra << 8) | (value << 16);
+  return kind | extra | (value << 16);
 }
 
 struct Alphabets {
@@ -45,13 +47,28 @@ const Alphabets& alphabets() {
   return a;
 }
 
-unsigned reverse_bits(unsigned code, unsigned length) {
-  unsigned r = 0;
-  for (unsigned i = 0; i < length; ++i) {
-    r = (r << 1) | (code & 1);
-    code >>= 1;
-  }
+// A codeword in the order the stream sends its bits, least significant
+// (the codeword's first bit) first.
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+  std::array<std::uint8_t, 256> r{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned i = 0; i < 8; ++i) r[b] |= static_cast<std::uint8_t>(((b >> i) & 1) << (7 - i));
   return r;
+}();
+
+unsigned reversed(unsigned code, unsigned length) {
+  unsigned r = (static_cast<unsigned>(kReversedBytes[code & 0xFF]) << 8) | kReversedBytes[(code >> 8) & 0xFF];
+  return r >> (16 - length);
+}
+
+// Copies t[0 .. n) to t[n .. 2n), in 16-byte steps from four entries on:
+// the sizes are too small for a call to memcpy or a string move to pay.
+void double_table(std::uint32_t* t, unsigned n) {
+  if (n >= 4) {
+    for (unsigned i = 0; i < n; i += 4) std::memcpy(t + n + i, t + i, 16);
+    return;
+  }
+  for (unsigned i = 0; i < n; ++i) t[n + i] = t[i];
 }
 
 }  // namespace
@@ -63,9 +80,16 @@ const std::uint32_t* code_length_entries() { return alphabets().code_length.data
 BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
                                 const std::uint32_t* symbol_entries, unsigned main_bits,
                                 std::vector<std::uint32_t>& table) {
-  std::array<unsigned, kMaxCodeLength + 1> length_count{};
-  for (unsigned s = 0; s < count; ++s) ++length_count[lengths[s]];
-  length_count[0] = 0;
+  // Counted in four rows so that equal lengths in a row do not wait on
+  // each other's increments.
+  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, 4> rows{};
+  unsigned s = 0;
+  for (; s + 4 <= count; s += 4)
+    for (unsigned r = 0; r < 4; ++r) ++rows[r][lengths[s + r]];
+  for (; s < count; ++s) ++rows[0][lengths[s]];
+  std::array<unsigned, kMaxCodeLength + 2> length_count{};
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len)
+    length_count[len] = rows[0][len] + rows[1][len] + rows[2][len] + rows[3][len];
 
   // Code space left after each length: negative means over-subscribed.
   int left = 1;
@@ -73,53 +97,62 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
     left = 2 * left - static_cast<int>(length_count[len]);
     if (left < 0) return BuildResult::kOverSubscribed;
   }
+  if (main_bits > kMaxMainBits || main_bits == 0) return BuildResult::kOverSubscribed;  // not a table this builds
 
-  // First canonical code of each length (RFC 1951 3.2.2, step 2).
-  std::array<unsigned, kMaxCodeLength + 2> next_code{};
-  unsigned code = 0;
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len) {
-    code = (code + length_count[len - 1]) << 1;
-    next_code[len] = code;
-  }
+  // The symbols in canonical order: by codeword length, then by value.
+  std::array<unsigned, kMaxCodeLength + 2> first{};
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len) first[len + 1] = first[len] + length_count[len];
+  std::array<std::uint16_t, kMaxCodeLength + 2> next;
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len) next[len] = static_cast<std::uint16_t>(first[len]);
+  std::array<std::uint16_t, 288> sorted;
+  for (s = 0; s < count; ++s)
+    if (lengths[s] != 0) sorted[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
 
-  if (main_bits > kMaxMainBits) return BuildResult::kOverSubscribed;  // not a table this builds
   const unsigned main_size = 1u << main_bits;
+  table.resize(main_size);
+  std::uint32_t* t = table.data();
+
+  // Short codewords: the table is built for one length at a time and
+  // doubled to the next, so each codeword is written once and the copies
+  // for the bits after it come with the doubling. Slots that no codeword
+  // reaches keep the invalid entry they started from.
+  unsigned code = 0;    // the canonical codeword, most significant bit first
+  unsigned filled = 1;  // t[0 .. 2^filled) holds the codewords of `filled` bits
+  t[0] = t[1] = entry::kInvalid;
+  unsigned len = 1;
+  for (; len <= main_bits; ++len, code <<= 1) {
+    for (; filled < len; ++filled) double_table(t, 1u << filled);
+    for (unsigned j = first[len]; j < first[len + 1]; ++j, ++code)
+      t[reversed(code, len)] = symbol_entries[sorted[j]] + len + (len << 8);
+  }
+
+  // Long codewords go into subtables, one for each main slot they share;
+  // in canonical order the codewords of one slot come together.
+  std::array<unsigned, kMaxCodeLength + 2>& remaining = length_count;  // counts of those not yet placed
   const unsigned main_mask = main_size - 1;
-  table.assign(main_size, entry::kInvalid);
-
-  // Reversed codewords, and for each main slot the widest subtable needed.
-  std::array<unsigned, 288> reversed{};
-  std::array<std::uint8_t, 1u << kMaxMainBits> sub_bits;
-  std::fill(sub_bits.begin(), sub_bits.begin() + main_size, 0);
-  for (unsigned s = 0; s < count; ++s) {
-    unsigned len = lengths[s];
-    if (len == 0) continue;
-    reversed[s] = reverse_bits(next_code[len]++, len);
-    if (len > main_bits) {
-      unsigned slot = reversed[s] & main_mask;
-      if (len - main_bits > sub_bits[slot]) sub_bits[slot] = static_cast<std::uint8_t>(len - main_bits);
-    }
-  }
-  for (unsigned slot = 0; slot < main_size; ++slot) {
-    if (sub_bits[slot] == 0) continue;
-    unsigned offset = static_cast<unsigned>(table.size());
-    table[slot] = entry::kSubtable | (sub_bits[slot] << 8) | (offset << 16);
-    table.resize(table.size() + (1u << sub_bits[slot]), entry::kInvalid);
-  }
-
-  for (unsigned s = 0; s < count; ++s) {
-    unsigned len = lengths[s];
-    if (len == 0) continue;
-    std::uint32_t e = symbol_entries[s] | len;
-    if (symbol_entries[s] & entry::kInvalid) e = entry::kInvalid | len;
-    if (len <= main_bits) {
-      for (unsigned i = reversed[s]; i < main_size; i += 1u << len) table[i] = e;
-    } else {
-      std::uint32_t link = table[reversed[s] & main_mask];
-      unsigned base = entry::value(link);
-      unsigned size = 1u << entry::extra(link);
-      for (unsigned i = reversed[s] >> main_bits; i < size; i += 1u << (len - main_bits))
-        table[base + i] = e;
+  unsigned slot = main_size;  // none yet
+  unsigned sub_base = 0, sub_bits = 0;
+  for (; len <= kMaxCodeLength; ++len, code <<= 1) {
+    for (unsigned j = first[len]; j < first[len + 1]; ++j, ++code) {
+      unsigned rev = reversed(code, len);
+      if ((rev & main_mask) != slot) {
+        // Wide enough for the codewords that follow under this slot: those
+        // of this length, and longer ones while its code space is not full.
+        slot = rev & main_mask;
+        sub_bits = len - main_bits;
+        int space = (1 << sub_bits) - static_cast<int>(remaining[len]);
+        while (space > 0 && main_bits + sub_bits < kMaxCodeLength) {
+          ++sub_bits;
+          space = 2 * space - static_cast<int>(remaining[main_bits + sub_bits]);
+        }
+        sub_base = static_cast<unsigned>(table.size());
+        table.resize(sub_base + (1u << sub_bits), entry::kInvalid);
+        t = table.data();
+        t[slot] = entry::kSubtable | (sub_bits << 8) | (sub_base << 16);
+      }
+      std::uint32_t e = symbol_entries[sorted[j]] + len + (len << 8);
+      for (unsigned k = rev >> main_bits; k < (1u << sub_bits); k += 1u << (len - main_bits)) t[sub_base + k] = e;
+      --remaining[len];
     }
   }
   return left == 0 ? BuildResult::kComplete : BuildResult::kIncomplete;

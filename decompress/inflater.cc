@@ -5,19 +5,15 @@
 
 #include "crc32.h"
 #include "error_code.h"
+#include "huffman_loop.h"
 #include "huffman_table.h"
 #include "match_copy.h"
 
 namespace decompress {
 namespace {
 
-constexpr unsigned kLiteralBits = 10;
-constexpr unsigned kDistanceBits = 8;
 constexpr unsigned kCodeLengthBits = 7;
 constexpr unsigned kMaxCodeLength = 15;
-constexpr unsigned kMaxMatch = 258;
-// Room after the chunk for the last match and for copies in 8-byte steps.
-constexpr std::size_t kOverrun = kMaxMatch + 32;
 constexpr std::size_t kOutputLimit = Inflater::kHistory + Inflater::kChunk;
 
 constexpr unsigned kMaxLiteralCodes = 286;
@@ -37,7 +33,7 @@ inline std::uint64_t low_bits(std::uint64_t v, unsigned n) { return v & ((1ull <
 
 inline std::uint32_t resolve(const std::uint32_t* table, std::uint32_t e, std::uint64_t bits, unsigned main_bits) {
   if (e & entry::kSubtable)
-    e = table[entry::value(e) + low_bits(bits >> main_bits, entry::extra(e))];
+    e = table[entry::value(e) + low_bits(bits >> main_bits, entry::subtable_bits(e))];
   return e;
 }
 
@@ -45,7 +41,7 @@ inline std::uint32_t resolve(const std::uint32_t* table, std::uint32_t e, std::u
 }  // namespace
 
 Inflater::Inflater(InputSource& input)
-    : input_(input), window_(std::make_unique_for_overwrite<unsigned char[]>(kOutputLimit + kOverrun)) {}
+    : input_(input), window_(std::make_unique_for_overwrite<unsigned char[]>(kOutputLimit + kLoopOverrun)) {}
 
 void Inflater::start_stream() {
   state_ = State::kBlockHeader;
@@ -65,6 +61,15 @@ void Inflater::slide_window() {
 }
 
 void Inflater::fill_bits() {
+  if (input_.available() >= 8) {
+    // Whole bytes up to 56 bits or more with one load; the bits of the byte
+    // that does not fit are dropped again.
+    std::size_t n = (63 - bit_count_) >> 3;
+    bit_buffer_ = low_bits(bit_buffer_ | (load64(input_.next()) << bit_count_), bit_count_ + 8 * n);
+    bit_count_ += 8 * static_cast<unsigned>(n);
+    input_.advance(n);
+    return;
+  }
   while (bit_count_ <= 56) {
     int b = input_.next_byte();
     if (b < 0) return;
@@ -74,6 +79,7 @@ void Inflater::fill_bits() {
 }
 
 bool Inflater::need_bits(unsigned n) {
+  if (bit_count_ < n) fill_bits();
   while (bit_count_ < n) {
     int b = input_.next_byte();
     if (b < 0) return false;
@@ -89,20 +95,22 @@ int Inflater::next_byte() {
   return input_.next_byte();
 }
 
-std::uint32_t Inflater::decode_symbol(const std::vector<std::uint32_t>& table, unsigned main_bits, int& error) {
-  if (bit_count_ < kMaxCodeLength) fill_bits();
+std::uint32_t Inflater::decode_symbol(const std::vector<std::uint32_t>& table, unsigned main_bits,
+                                     unsigned& value, int& error) {
+  if (bit_count_ < 32) fill_bits();
   std::uint32_t e = resolve(table.data(), table[low_bits(bit_buffer_, main_bits)], bit_buffer_, main_bits);
-  unsigned len = entry::length(e);
   if (e & entry::kInvalid) {
     // Missing bits read as zeros may point at no codeword.
     error = (input_.ended() && bit_count_ < kMaxCodeLength) ? kUnexpectedEnd : kCorrupt;
     return e;
   }
-  if (len > bit_count_) {
+  unsigned n = entry::bits(e);
+  if (n > bit_count_) {
     error = kUnexpectedEnd;
     return e;
   }
-  take_bits(len);
+  value = entry::value(e) + static_cast<unsigned>(low_bits(bit_buffer_, n) >> entry::length(e));
+  take_bits(n);
   return e;
 }
 
@@ -206,11 +214,22 @@ int Inflater::read_dynamic_tables() {
 
   std::uint8_t lengths[kMaxLiteralCodes + kMaxDistanceCodes] = {};
   const unsigned total = literal_count + distance_count;
+  // Code length codewords are 7 bits at most, so the table has no
+  // subtables; with a codeword and a repeat count's 7 bits in the buffer a
+  // symbol needs no checks of its own.
+  constexpr unsigned kLongestLengthSymbol = kCodeLengthBits + 7;
   for (unsigned i = 0; i < total;) {
     int error = 0;
-    std::uint32_t e = decode_symbol(code_length_table_, kCodeLengthBits, error);
-    if (error != 0) return error;
-    unsigned symbol = entry::value(e);
+    unsigned symbol = 0;
+    if (bit_count_ < kLongestLengthSymbol) fill_bits();
+    std::uint32_t e = code_length_table_[low_bits(bit_buffer_, kCodeLengthBits)];
+    if (bit_count_ >= kLongestLengthSymbol && !(e & entry::kInvalid)) {
+      symbol = entry::value(e);
+      take_bits(entry::bits(e));
+    } else {
+      decode_symbol(code_length_table_, kCodeLengthBits, symbol, error);
+      if (error != 0) return error;
+    }
     if (symbol < 16) {
       lengths[i++] = static_cast<std::uint8_t>(symbol);
       continue;
@@ -287,110 +306,49 @@ int Inflater::decode_huffman() {
   unsigned char* const base = window_.get();
   unsigned char* out = base + out_;
   unsigned char* const limit = base + kOutputLimit;
-  const unsigned char* const floor = base + floor_;
-  const std::uint32_t* const lit = literal_->data();
-  const std::uint32_t* const dist = distance_->data();
-  constexpr std::uint64_t kLitMask = (1u << kLiteralBits) - 1;
-  constexpr std::uint64_t kDistMask = (1u << kDistanceBits) - 1;
-
-  std::uint64_t bits = bit_buffer_;
-  unsigned count = bit_count_;
-  const unsigned char* in = input_.next();
-  const unsigned char* const in_end = input_.end();
   int error = 0;
-
-  // Fast path: at least 8 input bytes and room for a whole match, so one
-  // refill of the 64-bit buffer (56 bits or more) covers a length, a
-  // distance and their extra bits, or two literals.
-  while (out < limit && in_end - in >= 8) {
-    bits |= load64(in) << count;
-    in += (63 - count) >> 3;
-    count |= 56;
-
-    std::uint32_t e = resolve(lit, lit[bits & kLitMask], bits, kLiteralBits);
-    if (e & entry::kLiteral) {
-      unsigned len = entry::length(e);
-      bits >>= len;
-      count -= len;
-      *out++ = static_cast<unsigned char>(entry::value(e));
-      e = resolve(lit, lit[bits & kLitMask], bits, kLiteralBits);
-      if (!(e & entry::kLiteral)) continue;
-      len = entry::length(e);
-      bits >>= len;
-      count -= len;
-      *out++ = static_cast<unsigned char>(entry::value(e));
+  while (error == 0 && state_ == State::kHuffman && out < limit) {
+    if (input_.available() < kLoopInput) input_.refill();
+    if (input_.available() < kLoopInput) {
+      // The last bytes of the input, or a callback that delivers little
+      // at a time.
+      error = decode_symbol_carefully(out);
       continue;
     }
-    if (e & (entry::kEndOfBlock | entry::kInvalid)) {
-      if (e & entry::kInvalid) {
-        error = kCorrupt;
-        break;
-      }
-      bits >>= entry::length(e);
-      count -= entry::length(e);
-      state_ = State::kBlockHeader;
-      break;
-    }
-    unsigned len = entry::length(e);
-    bits >>= len;
-    count -= len;
-    unsigned length = entry::value(e) + static_cast<unsigned>(low_bits(bits, entry::extra(e)));
-    bits >>= entry::extra(e);
-    count -= entry::extra(e);
-
-    e = resolve(dist, dist[bits & kDistMask], bits, kDistanceBits);
-    if (e & entry::kInvalid) {
-      error = kCorrupt;
-      break;
-    }
-    len = entry::length(e);
-    bits >>= len;
-    count -= len;
-    unsigned distance = entry::value(e) + static_cast<unsigned>(low_bits(bits, entry::extra(e)));
-    bits >>= entry::extra(e);
-    count -= entry::extra(e);
-    if (distance > static_cast<std::size_t>(out - floor)) {
-      error = kCorrupt;  // reaches before the start of the data
-      break;
-    }
-    out = copy_match(out, length, distance);
+    HuffmanLoop loop{bit_buffer_, bit_count_, input_.next(), input_.end(), out, limit, base + floor_,
+                     literal_->data(), distance_->data()};
+    LoopStop stop = run_huffman_loop(loop);
+    // Hand the state back in the careful form: no stray bits above the count.
+    input_.advance(static_cast<std::size_t>(loop.in - input_.next()));
+    bit_buffer_ = low_bits(loop.bits, loop.count);
+    bit_count_ = loop.count;
+    out = loop.out;
+    if (stop == LoopStop::kCorrupt) error = kCorrupt;
+    if (stop == LoopStop::kEndOfBlock) state_ = State::kBlockHeader;
   }
-
-  // Hand the state back in the careful form: no stray bits above the count.
-  input_.advance(static_cast<std::size_t>(in - input_.next()));
-  bit_buffer_ = low_bits(bits, count);
-  bit_count_ = count;
-  if (error == 0 && state_ == State::kHuffman && out < limit) error = decode_huffman_slowly(out, limit);
   out_ = static_cast<std::size_t>(out - base);
   return error;
 }
 
-// The same decoding one careful step at a time, for the last bytes of the
-// input and when the callback delivers little at a time.
-int Inflater::decode_huffman_slowly(unsigned char*& out, unsigned char* limit) {
-  const unsigned char* const floor = window_.get() + floor_;
-  while (out < limit) {
-    if (input_.available() >= 16) return 0;  // the fast path can go on
-    int error = 0;
-    std::uint32_t e = decode_symbol(*literal_, kLiteralBits, error);
-    if (error != 0) return error;
-    if (e & entry::kLiteral) {
-      *out++ = static_cast<unsigned char>(entry::value(e));
-      continue;
-    }
-    if (e & entry::kEndOfBlock) {
-      state_ = State::kBlockHeader;
-      return 0;
-    }
-    if (!need_bits(entry::extra(e))) return kUnexpectedEnd;
-    unsigned length = entry::value(e) + take_bits(entry::extra(e));
-    e = decode_symbol(*distance_, kDistanceBits, error);
-    if (error != 0) return error;
-    if (!need_bits(entry::extra(e))) return kUnexpectedEnd;
-    unsigned distance = entry::value(e) + take_bits(entry::extra(e));
-    if (distance > static_cast<std::size_t>(out - floor)) return kCorrupt;
-    out = copy_match(out, length, distance);
+// One literal, match or end of block, with every bit checked for.
+int Inflater::decode_symbol_carefully(unsigned char*& out) {
+  int error = 0;
+  unsigned value = 0;
+  std::uint32_t e = decode_symbol(*literal_, kLiteralBits, value, error);
+  if (error != 0) return error;
+  if (e & entry::kLiteral) {
+    *out++ = static_cast<unsigned char>(value);
+    return 0;
   }
+  if (e & entry::kEndOfBlock) {
+    state_ = State::kBlockHeader;
+    return 0;
+  }
+  unsigned length = value;
+  decode_symbol(*distance_, kDistanceBits, value, error);
+  if (error != 0) return error;
+  if (value > static_cast<std::size_t>(out - (window_.get() + floor_))) return kCorrupt;
+  out = copy_match(out, length, value);
   return 0;
 }
 

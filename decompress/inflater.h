@@ -50,7 +50,7 @@ class Inflater {
   int read_dynamic_tables();
   int copy_stored();
   int decode_huffman();
-  int decode_huffman_slowly(unsigned char*& out, unsigned char* limit);
+  int decode_symbol_carefully(unsigned char*& out);
   void slide_window();
 
   // Bit buffer helpers for the careful path: the bits above bit_count_
@@ -63,8 +63,11 @@ class Inflater {
     bit_count_ -= n;
     return v;
   }
-  // One symbol through a table; sets `error` on failure.
-  std::uint32_t decode_symbol(const std::vector<std::uint32_t>& table, unsigned main_bits, int& error);
+  // One symbol through a table, with the extra bits of a length or
+  // distance: returns its entry and sets `value` (the literal, length or
+  // distance); sets `error` on failure.
+  std::uint32_t decode_symbol(const std::vector<std::uint32_t>& table, unsigned main_bits, unsigned& value,
+                              int& error);
 
   InputSource& input_;
   std::uint64_t bit_buffer_ = 0;

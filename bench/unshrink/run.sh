@@ -6,7 +6,9 @@
 # Rows (ROWS selects some of "deflate lzw small"; default all):
 #   deflate  a ~200 MB compressible file (text and programs found on this
 #            system plus generated tables; nothing random) at gzip -6 and
-#            -9: unshrink -c, gzip -dc, pigz -dc, libdeflate-gunzip -c
+#            -9, and a file of many small members (every manual page of the
+#            system, compressed as installed, one after the other):
+#            unshrink -c, gzip -dc, pigz -dc, libdeflate-gunzip -c
 #   lzw      that file and 64 MB of seeded random bytes as .Z at -b 9, 12
 #            and 16: unshrink -c, uncompress -c (ncompress), gzip -dc,
 #            pigz -dc. compress -b 9 writes data that no reader takes back,
@@ -18,11 +20,13 @@
 #            /usr/share/man, default every 20th): the same four as deflate
 # Each group runs under hyperfine with the output going to /dev/null; the
 # script checks that unshrink gives the data back, then prints medians and
-# the ratios (peer's median / unshrink's: above 1 means unshrink is faster)
-# and the peak memory on the deflate and 16-bit files. UNSHRINK=path
-# selects the program, BASELINE=path an earlier build timed beside it in
-# every group, RUNS the timed runs (default 10), WARMUP the untimed ones
-# (default 2).
+# the ratios (peer's median / unshrink's: above 1 means unshrink is faster,
+# and its inverse, unshrink's time as a share of the peer's) and the peak
+# memory on the deflate and 16-bit files. UNSHRINK=path selects the
+# program, BASELINE=path an earlier build timed beside it in every group,
+# RUNS the timed runs (default 10), WARMUP the untimed ones (default 2),
+# PIN=cpu runs every group on that one processor (taskset), so that the
+# single-threaded tools compare fairly on a busy machine.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -64,7 +68,9 @@ compare() {
     args+=(-n "$1" "$2")
     shift 2
   done
-  hyperfine --warmup "$warmup" --runs "$runs" --style none --export-json group.json "${args[@]}" >/dev/null
+  local pin=()
+  [ -z "${PIN:-}" ] || pin=(taskset -c "$PIN")
+  "${pin[@]}" hyperfine --warmup "$warmup" --runs "$runs" --style none --export-json group.json "${args[@]}" >/dev/null
   python3 - "$title" group.json <<'PY'
 import json, sys
 title, path = sys.argv[1], sys.argv[2]
@@ -74,7 +80,7 @@ print(f"== {title}")
 for r in results:
     line = f"  {r['command']:<34} median {r['median']:8.4f} s"
     if r is not results[0]:
-        line += f"   ratio {r['median'] / base:5.2f}x"
+        line += f"   ratio {r['median'] / base:5.2f}x   unshrink/this {base / r['median']:5.2f}"
     print(line)
 PY
 }
@@ -119,13 +125,22 @@ for row in $rows; do
       make_data
       [ -s data.6.gz ] || gzip -6 -c data > data.6.gz
       [ -s data.9.gz ] || gzip -9 -c data > data.9.gz
-      for level in 6 9; do
-        check data.$level.gz data
-        compare "deflate, gzip -$level of the 200 MB file" \
-          "unshrink -c" "'$unshrink' -c data.$level.gz > /dev/null" \
-          "gzip -dc" "gzip -dc data.$level.gz > /dev/null" \
-          "pigz -dc" "pigz -dc data.$level.gz > /dev/null" \
-          "libdeflate-gunzip -c" "libdeflate-gunzip -c data.$level.gz > /dev/null"
+      if [ ! -s members.gz ] || [ ! -s members ]; then
+        find /usr/share/man -name '*.gz' -type f | sort | xargs -r cat > members.gz
+        gzip -dc members.gz > members
+      fi
+      for input in data.6.gz data.9.gz members.gz; do
+        case $input in
+          data.6.gz) title="deflate, gzip -6 of the 200 MB file" original=data ;;
+          data.9.gz) title="deflate, gzip -9 of the 200 MB file" original=data ;;
+          *) title="deflate, $(stat -c %s members) bytes in many small members (the manual pages one after the other)" original=members ;;
+        esac
+        check $input $original
+        compare "$title" \
+          "unshrink -c" "'$unshrink' -c $input > /dev/null" \
+          "gzip -dc" "gzip -dc $input > /dev/null" \
+          "pigz -dc" "pigz -dc $input > /dev/null" \
+          "libdeflate-gunzip -c" "libdeflate-gunzip -c $input > /dev/null"
       done
       peak_memory "$unshrink -c data.6.gz" "gzip -dc data.6.gz" "pigz -dc data.6.gz" "libdeflate-gunzip -c data.6.gz"
       ;;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "stream_fixtures.h"
@@ -36,24 +37,54 @@ TEST(HuffmanTable, ClassifiesCodeSets) {
 
 // Every codeword, looked up with its bits reversed (the stream is read
 // least significant bit first) and followed by arbitrary bits, finds its
-// own symbol; long codes go through a subtable.
+// own symbol; long codes go through subtables, one per main slot they
+// share, each as wide as the longest codeword under it.
 TEST(HuffmanTable, LooksUpEveryCodewordIncludingSubtables) {
-  std::vector<std::uint8_t> lengths = {1, 2, 3, 4, 5, 6, 7, 7};
-  auto codes = testing::canonical_codes(lengths);
-  std::vector<std::uint32_t> table;
-  ASSERT_EQ(build(lengths, table, 4), BuildResult::kComplete);
-  for (unsigned s = 0; s < lengths.size(); ++s) {
-    SCOPED_TRACE(s);
-    unsigned reversed = 0;
-    for (unsigned i = 0; i < lengths[s]; ++i) reversed |= ((codes[s] >> (lengths[s] - 1 - i)) & 1) << i;
-    for (unsigned filler : {0u, 0x55u, 0xFFu}) {
-      std::uint64_t bits = reversed | (static_cast<std::uint64_t>(filler) << lengths[s]);
-      std::uint32_t e = table[bits & 15];
-      if (e & entry::kSubtable) e = table[entry::value(e) + ((bits >> 4) & ((1u << entry::extra(e)) - 1))];
-      EXPECT_EQ(entry::length(e), lengths[s]);
-      EXPECT_EQ(entry::value(e), s);
+  struct Row {
+    std::vector<std::uint8_t> lengths;
+    unsigned main_bits;
+  } rows[] = {
+      {{1, 2, 3, 4, 5, 6, 7, 7}, 4},           // one subtable
+      {{2, 2, 2, 4, 4, 4, 5, 6, 6}, 3},        // two, of widths 1 and 3
+      {{3, 3, 3, 3, 3, 3, 3, 4, 4}, 3},        // only the last slot splits
+      {{0, 5, 0, 5, 4, 4, 3, 3, 2, 2, 5, 5}, 2},  // gaps between the symbols
+  };
+  for (const Row& row : rows) {
+    const std::vector<std::uint8_t>& lengths = row.lengths;
+    const unsigned main_bits = row.main_bits;
+    auto codes = testing::canonical_codes(lengths);
+    std::vector<std::uint32_t> table;
+    ASSERT_EQ(build(lengths, table, main_bits), BuildResult::kComplete);
+    for (unsigned s = 0; s < lengths.size(); ++s) {
+      if (lengths[s] == 0) continue;
+      SCOPED_TRACE(std::to_string(main_bits) + " bits, symbol " + std::to_string(s));
+      unsigned reversed = 0;
+      for (unsigned i = 0; i < lengths[s]; ++i) reversed |= ((codes[s] >> (lengths[s] - 1 - i)) & 1) << i;
+      for (unsigned filler : {0u, 0x55u, 0xFFu}) {
+        std::uint64_t bits = reversed | (static_cast<std::uint64_t>(filler) << lengths[s]);
+        std::uint32_t e = table[bits & ((1u << main_bits) - 1)];
+        if (e & entry::kSubtable)
+          e = table[entry::value(e) + ((bits >> main_bits) & ((1u << entry::subtable_bits(e)) - 1))];
+        EXPECT_EQ(entry::length(e), lengths[s]);
+        EXPECT_EQ(entry::bits(e), lengths[s]);  // literals have no extra bits
+        EXPECT_EQ(entry::value(e), s);
+      }
     }
   }
+}
+
+// A length symbol's entry takes its codeword and its extra bits at once.
+TEST(HuffmanTable, LengthEntriesCarryTheirExtraBits) {
+  std::vector<std::uint8_t> lengths(286, 0);
+  lengths[265] = 1;  // lengths 11-12: one extra bit
+  lengths[256] = 1;
+  std::vector<std::uint32_t> table;
+  ASSERT_EQ(build(lengths, table, 4), BuildResult::kComplete);
+  std::uint32_t e = table[1];  // 265 has the codeword 1
+  EXPECT_EQ(entry::length(e), 1u);
+  EXPECT_EQ(entry::bits(e), 2u);
+  EXPECT_EQ(entry::extra(e), 1u);
+  EXPECT_EQ(entry::value(e), 11u);
 }
 
 TEST(HuffmanTable, UnusedCodewordsOfAnIncompleteCodeAreInvalid) {

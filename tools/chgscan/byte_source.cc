@@ -40,8 +40,16 @@ bool ByteSource::open() {
     errno = failure;
     return false;
   }
+  // Read front to back: the system may read ahead further.
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   fd_ = fd;
   return true;
+}
+
+std::int64_t ByteSource::current_size() const {
+  struct stat info {};
+  if (rt::stat_fd(fd_, info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<std::int64_t>(info.st_size);
 }
 
 void ByteSource::reposition(std::int64_t offset) {
@@ -53,7 +61,7 @@ void ByteSource::reposition(std::int64_t offset) {
 
 // Drops what lies well behind `offset` so that the buffer has room to read on.
 void ByteSource::make_room(std::int64_t offset) {
-  std::size_t history = capacity_ / 4;
+  std::size_t history = std::min(capacity_ / 4, kMaxHistory);
   std::size_t behind = static_cast<std::size_t>(offset - start_);
   if (behind <= history) return;
   std::size_t drop = behind - history;

@@ -13,7 +13,13 @@ namespace chgscan {
 
 class ByteSource {
  public:
-  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 16;
+  // Reads as large as a copy tool's keep the system calls few; the
+  // buffers of both inputs still sit in the processor's cache while they
+  // are compared.
+  static constexpr std::size_t kDefaultCapacity = std::size_t{1} << 18;
+  // At most this much is kept behind the newest request when the buffer
+  // moves on, so that moving costs little next to the read that follows.
+  static constexpr std::size_t kMaxHistory = std::size_t{1} << 13;
   // The largest view a caller may ask to be contiguous.
   static constexpr std::size_t kMaxWant = 512;
 
@@ -32,6 +38,11 @@ class ByteSource {
   // file) of them, fewer only at the end of the file. Valid until the next
   // call. Throws InputError when reading or positioning fails.
   std::span<const unsigned char> view(std::int64_t offset, std::size_t want);
+
+  // The descriptor, for readers of their own (-1 before open).
+  int descriptor() const { return fd_; }
+  // The size of the file now; -1 when it cannot be had.
+  std::int64_t current_size() const;
 
   // Bytes from `offset` to the end of the file, at most `limit`.
   std::int64_t count_from(std::int64_t offset, std::int64_t limit);

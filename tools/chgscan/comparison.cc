@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "equal_run.h"
 
 namespace chgscan {
 namespace {
 
-// Index of the first differing byte of two equally long runs, or n.
-std::size_t first_mismatch(const unsigned char* a, const unsigned char* b, std::size_t n) {
-  constexpr std::size_t kBlock = 4096;
-  std::size_t done = 0;
-  while (done + kBlock <= n && std::memcmp(a + done, b + done, kBlock) == 0) done += kBlock;
-  while (done < n && a[done] == b[done]) ++done;
-  return done;
-}
+// Equal bytes seen before a run is handed to the two-thread comparison, and
+// the least that is left of both files for it to be worth a thread.
+constexpr std::int64_t kStreakBeforeThreads = std::int64_t{1} << 20;
+constexpr std::int64_t kLeastForThreads = std::int64_t{8} << 20;
 
 }  // namespace
 
@@ -28,6 +25,7 @@ bool Comparison::run() {
 
 // Advances over equal bytes; false when a file ended first, true at a mismatch.
 bool Comparison::skip_equal_bytes() {
+  std::int64_t streak = 0;
   for (;;) {
     auto a = first_.view(first_offset_, 1);
     auto b = second_.view(second_offset_, 1);
@@ -37,7 +35,27 @@ bool Comparison::skip_equal_bytes() {
     first_offset_ += static_cast<std::int64_t>(same);
     second_offset_ += static_cast<std::int64_t>(same);
     if (same < n) return true;
+    streak += static_cast<std::int64_t>(same);
+    if (streak >= kStreakBeforeThreads && threads_work_) {
+      streak = 0;
+      skip_long_run();
+    }
   }
+}
+
+// The rest of a long run of equal bytes, compared by two threads; the
+// buffered walk goes on from where the run ends.
+void Comparison::skip_long_run() {
+  std::int64_t left = std::min(first_.current_size() - first_offset_, second_.current_size() - second_offset_);
+  if (left < kLeastForThreads) return;
+  std::int64_t run = equal_run({first_.descriptor(), first_offset_, first_.name()},
+                               {second_.descriptor(), second_offset_, second_.name()}, left);
+  if (run < 0) {
+    threads_work_ = false;
+    return;
+  }
+  first_offset_ += run;
+  second_offset_ += run;
 }
 
 void Comparison::write(const Change& change) {

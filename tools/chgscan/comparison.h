@@ -24,6 +24,7 @@ class Comparison {
 
  private:
   bool skip_equal_bytes();
+  void skip_long_run();
   bool resolve_difference();
   void finish_at_end(std::int64_t first_offset, std::int64_t second_offset);
   bool pending() const { return first_pending_ > 0; }
@@ -44,6 +45,7 @@ class Comparison {
   std::int64_t first_begin_ = 0;
   std::int64_t second_begin_ = 0;
   bool changes_written_ = false;
+  bool threads_work_ = true;  // false once the second thread could not be had
 };
 
 }  // namespace chgscan

@@ -129,9 +129,14 @@ bool Expander::copy_expanded(const std::string& input_name) {
   if (!options_.line_list) {
     for (;;) {
       if (g_interrupted.load()) abandon();
-      long n = decompress::zstream_read(decompressor_, copy_buffer_.get(), kCopySize);
-      if (n <= 0) break;
-      if (!write_output(copy_buffer_.get(), static_cast<std::size_t>(n))) break;
+      // The library hands out a member or a window at a time; gathered,
+      // a file of many small members costs a write per buffer, not per member.
+      std::size_t held = 0;
+      long n = 0;
+      while (held < kCopySize &&
+             (n = decompress::zstream_read(decompressor_, copy_buffer_.get() + held, kCopySize - held)) > 0)
+        held += static_cast<std::size_t>(n);
+      if (!write_output(copy_buffer_.get(), held) || n <= 0) break;
     }
     return true;
   }

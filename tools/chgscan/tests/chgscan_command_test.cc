@@ -69,6 +69,36 @@ TEST(ChgscanCommand, EqualInputsWriteNothing) {
   }
 }
 
+// Files long enough that the equal stretches are compared by two threads at
+// once: every change is still found, in order, at its place.
+TEST(ChgscanCommand, ChangesFarApartInLargeFiles) {
+  ScratchDir dir;
+  const std::size_t size = 24 << 20;
+  const std::string a = random_bytes(size, 5);
+  struct Row {
+    std::vector<std::size_t> positions;  // 1-based
+    std::string headers;
+  } rows[] = {
+      {{}, ""},
+      {{20000000}, "20000000c20000000\n"},
+      {{3000000, 9000000, 23000000}, "3000000c3000000\n9000000c9000000\n23000000c23000000\n"},
+      {{size}, std::to_string(size) + "c" + std::to_string(size) + "\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.headers);
+    std::string b = a;
+    for (std::size_t p : row.positions) b[p - 1] = static_cast<char>(b[p - 1] ^ 0x41);
+    RunResult r = compare(dir, a, b);
+    std::string headers;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line[0] >= '0' && line[0] <= '9') headers += line + "\n";
+    EXPECT_EQ(headers, row.headers);
+    EXPECT_EQ(r.status, row.positions.empty() ? 0 : 1);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 TEST(ChgscanCommand, ChangesAtTheEndOfTheFiles) {
   ScratchDir dir;
   struct Row {

@@ -1,0 +1,36 @@
+#pragma once
+// Long runs of equal bytes, where the comparison spends its time when the
+// inputs agree: two threads take the run's stretches in turn, each reading
+// both inputs into buffers of its own, so that the copies out of the page
+// cache run side by side; a stretch past the first difference found is
+// not begun.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace chgscan {
+
+// Index of the first differing byte of two equally long runs, or n.
+inline std::size_t first_mismatch(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  constexpr std::size_t kBlock = 4096;
+  std::size_t done = 0;
+  while (done + kBlock <= n && std::memcmp(a + done, b + done, kBlock) == 0) done += kBlock;
+  while (done < n && a[done] == b[done]) ++done;
+  return done;
+}
+
+struct RunInput {
+  int fd;
+  std::int64_t offset;
+  const std::string& name;
+};
+
+// How many bytes agree from first.offset and second.offset on, looking at
+// no more than `length`: the index of the first difference, or of the
+// first byte one of the files does not have (it ended or shrank), or
+// `length`. Throws InputError for a read that fails before that point.
+// -1 when the second thread or the buffers cannot be had.
+std::int64_t equal_run(const RunInput& first, const RunInput& second, std::int64_t length);
+
+}  // namespace chgscan

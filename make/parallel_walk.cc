@@ -190,6 +190,7 @@ Visit go_on(MakeState& state, BuildPlan& plan, Progress& record) {
 // works in, with its level's .REMOVE list.
 Visit resume(MakeState& state, BuildPlan& plan, Progress& record, const std::string& home) {
   const bool away = !record.directory.empty();
+  const bool entered = record.make.entered;
   if (away) {
     DirStackNode node;
     node.previous_directory = home;
@@ -205,7 +206,7 @@ Visit resume(MakeState& state, BuildPlan& plan, Progress& record, const std::str
   plan.goal = record.goal;
   Visit v = go_on(state, plan, record);
   // A make that entered its directory left it itself (stopping or ending).
-  if (away && !record.make.entered) {
+  if (away && !entered) {
     DirStackNode node = state.engine.dir_stack.back();
     state.engine.dir_stack.pop_back();
     if (prereq_link** list = removal_list(state)) {

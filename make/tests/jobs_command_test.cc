@@ -32,6 +32,29 @@ const char kBarrier[] =
     "while [ \"$(grep -c '^+' \"$log\")\" -lt \"$n\" ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i+1)); done\n"
     "echo \"-$2\" >> \"$log\"\n";
 
+// Appends "+name" to the log, then waits (at most five seconds) while fewer
+// than n recipes run and some recipe is ready: one not started whose
+// prerequisites in the deps file ("target: prereq ...") have all ended.
+// Writes "!name" when it gave up, then "-name". A log without "!" shows
+// that no slot stayed idle while ready work existed.
+const char kReady[] =
+    "log=$1; deps=$2; name=$3; n=$4\n"
+    "echo \"+$name\" >> \"$log\"\n"
+    "i=0\n"
+    "until awk -v n=\"$n\" '\n"
+    "  FILENAME == ARGV[1] { c = substr($0, 1, 1); x = substr($0, 2)\n"
+    "                        if (c == \"+\") s[x] = 1; else if (c == \"-\") e[x] = 1; next }\n"
+    "  { t = $1; sub(/:$/, \"\", t); line[t] = $0 }\n"
+    "  END { run = 0; for (x in s) if (!(x in e)) run++\n"
+    "        ready = 0\n"
+    "        for (t in line) { if (t in s) continue; k = split(line[t], w, \" \"); ok = 1\n"
+    "          for (j = 2; j <= k; j++) if ((w[j] in line) && !(w[j] in e)) ok = 0\n"
+    "          ready += ok }\n"
+    "        exit !(run >= n || ready == 0) }' \"$log\" \"$deps\"; do\n"
+    "  i=$((i+1)); if [ $i -ge 250 ]; then echo \"!$name\" >> \"$log\"; break; fi; sleep 0.02\n"
+    "done\n"
+    "echo \"-$name\" >> \"$log\"\n";
+
 // The most jobs running at once according to a log of +name and -name lines.
 int most_at_once(const std::string& log) {
   std::istringstream lines(log);
@@ -50,17 +73,28 @@ class JobsTest : public MakeCommandTest {
     MakeCommandTest::SetUp();
     write("startup.mk", kShellStartup);
     write("barrier.sh", kBarrier);
+    write("ready.sh", kReady);
     env["MAKE"] = MAKE_PATH;
   }
   std::string log_path() const { return (dir / "log").string(); }
-  // The files a project made, by name, with their contents.
+  // The files of a project after a make, by name, with their contents.
   std::map<std::string, std::string> made_files(const std::filesystem::path& root) const {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".out")
+      if (entry.is_regular_file() && entry.path().filename() != "makefile")
         files[entry.path().lexically_relative(root).string()] = read_text(entry.path());
     }
     return files;
+  }
+  // "sh ready.sh LOG DEPS" with the test's paths.
+  std::string ready_command() const {
+    return "sh " + (dir / "ready.sh").string() + " " + log_path() + " " + (dir / "deps").string();
+  }
+  // Whether a log of ready.sh shows every recipe of deps started once and
+  // none that waited in vain.
+  static void expect_no_idle_slot(const std::string& log, std::size_t recipes) {
+    EXPECT_EQ(log.find('!'), std::string::npos) << log;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(log.begin(), log.end(), '+')), recipes) << log;
   }
 };
 
@@ -80,12 +114,13 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
   struct Case {
     const char* name;
     std::string makefile;
+    std::map<std::string, std::string> sources;
   } cases[] = {
       {"diamond",
        "top.out : left.out right.out\n\t@cat $& > $@; echo $@ >> $@\n"
        "left.out right.out : base.out\n\t@sleep 0.1; cat $< > $@; echo $@ >> $@\n"
-       "base.out :\n\t@sleep 0.1; echo $@ > $@\n"},
-      {"wide with a .SETDIR target", wide},
+       "base.out :\n\t@sleep 0.1; echo $@ > $@\n", {}},
+      {"wide with a .SETDIR target", wide, {}},
       // Each rule of a :: chain sees the file as the one before left it; a
       // :! recipe runs once per prerequisite, in order; .DEFAULT makes what
       // has no rule.
@@ -95,7 +130,17 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
        "one.out :! x.in y.in z.in\n\t@sleep 0.05; cat $< >> $@\n"
        "two.out : dflt.out\n\t@cat $< > $@\n"
        "x.in y.in z.in :\n\t@echo $@ > $@\n"
-       ".DEFAULT :\n\t@echo default for $@ > $@\n"},
+       ".DEFAULT :\n\t@echo default for $@ > $@\n", {}},
+      // Meta-rule chains in two .SETDIR directories: each intermediate file
+      // is made and removed in its own directory.
+      {"intermediate files in two directories",
+       "all : one/x.out two/y.out\n"
+       "%.out : %.mid\n\t@cat $< > $@; pwd >> $@\n"
+       "%.mid : %.src\n\t@sleep 0.05; cat $< > $@; echo mid >> $@\n"
+       ".REMOVE :\n\t@rm $<\n"
+       "one/x.out .SETDIR=one : x.out\n"
+       "two/y.out .SETDIR=two : y.out\n",
+       {{"one/x.src", "x\n"}, {"two/y.src", "y\n"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +149,10 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
     for (int k = 0; k < 2; ++k) {
       std::filesystem::remove_all(dir / "p");
       std::filesystem::create_directories(dir / "p" / "sub");
+      for (const auto& [name, text] : c.sources) {
+        std::filesystem::create_directories((dir / "p" / name).parent_path());
+        write("p/" + name, text);
+      }
       write("p/makefile", c.makefile);
       MakeRun r = run({"-c", (dir / "p").string(), "-j", counts[k]});
       EXPECT_EQ(r.status, 0) << r.err;
@@ -113,6 +162,90 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
     EXPECT_EQ(made[0], made[1]);
     EXPECT_FALSE(made[1].empty());
   }
+}
+
+// A project's shape: a library whose members feed two programs, each with
+// objects of its own (the test program's made with other flags), joined by
+// all. While a program links, the other's objects are ready and start.
+TEST_F(JobsTest, ReadyWorkAnywhereInTheGraphFillsEverySlot) {
+  auto objects = [](const std::string& prefix, int count) {
+    std::string names;
+    for (int i = 0; i < count; ++i) names += " " + prefix + std::to_string(i) + ".out";
+    return names;
+  };
+  const std::string lib = objects("l", 6), prog = objects("p", 3), test = objects("t", 5);
+  std::string deps;
+  for (const std::string* names : {&lib, &prog, &test}) {
+    std::istringstream words(*names);
+    for (std::string word; words >> word;) deps += word + ":\n";
+  }
+  deps += "lib.out:" + lib + "\nprog.out:" + prog + " lib.out\ntest.out:" + test + " lib.out\n";
+  write("deps", deps);
+  const std::string ready = ready_command() + " $@ $(N)";
+  const std::string makefile =
+      "all : prog.out test.out\n"
+      "prog.out :" + prog + " lib.out\n\t@" + ready + "; cat $& > $@\n"
+      "test.out :" + test + " lib.out\n\t@" + ready + "; cat $& > $@\n"
+      "lib.out :" + lib + "\n\t@" + ready + "; cat $& > $@\n" +
+      (lib + prog).substr(1) + " :\n\t@" + ready + "; echo $@ -O2 > $@\n" +
+      test.substr(1) + " :\n\t@" + ready + "; echo $@ -g > $@\n";
+  std::map<std::string, std::string> made[2];
+  const char* counts[] = {"1", "4"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(counts[k]);
+    std::filesystem::remove_all(dir / "p");
+    std::filesystem::create_directories(dir / "p");
+    write("p/makefile", makefile);
+    std::filesystem::remove(dir / "log");
+    MakeRun r = run({"-c", (dir / "p").string(), "-j", counts[k], std::string("N=") + counts[k]});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    made[k] = made_files(dir / "p");
+    if (k == 1) {
+      std::string log = read_text(dir / "log");
+      expect_no_idle_slot(log, 17);
+      EXPECT_EQ(most_at_once(log), 4) << log;
+    }
+  }
+  EXPECT_EQ(made[0], made[1]);
+  EXPECT_EQ(made[1]["prog.out"], "p0.out -O2\np1.out -O2\np2.out -O2\nl0.out -O2\nl1.out -O2\n"
+                                   "l2.out -O2\nl3.out -O2\nl4.out -O2\nl5.out -O2\n");
+}
+
+TEST_F(JobsTest, SetdirTargetsInTwoDirectoriesBuildAtOnce) {
+  std::filesystem::create_directories(dir / "one");
+  std::filesystem::create_directories(dir / "two");
+  write("deps", "a.out:\nb.out:\n");
+  write("makefile",
+        "all : x.out y.out\n\t@pwd > top.out\n"
+        "x.out .SETDIR=one : a.out\n\t@cat a.out > $@\n"
+        "y.out .SETDIR=two : b.out\n\t@cat b.out > $@\n"
+        "a.out b.out :\n\t@" + ready_command() + " $@ 2; pwd > $@\n");
+  MakeRun r = run({"-j2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  expect_no_idle_slot(read_text(dir / "log"), 2);
+  EXPECT_EQ(read_text(dir / "one" / "x.out"), (dir / "one").string() + "\n");
+  EXPECT_EQ(read_text(dir / "two" / "y.out"), (dir / "two").string() + "\n");
+  // make came back to its own directory for the goal's recipe.
+  EXPECT_EQ(read_text(dir / "top.out"), dir.string() + "\n");
+}
+
+// The parent does not wait for a recursive make: its other goal's recipes
+// run beside the sub-make's, all four in the one budget.
+TEST_F(JobsTest, ANestedMakeSharesTheBudgetWhileTheParentGoesOn) {
+  write("deps", "q0:\nq1:\ns0:\ns1:\n");
+  const std::string ready = ready_command() + " $@ 4\n";
+  write("makefile",
+        "all : top q\ntop : r\nr :\n\t@$(MAKE) -f sub.mk\n"
+        "q : q0 q1\nq0 q1 :\n\t@" + ready);
+  write("sub.mk", "all : s0 s1\ns0 s1 :\n\t@" + ready);
+  MakeRun r = run({"-j4"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string log = read_text(dir / "log");
+  expect_no_idle_slot(log, 4);
+  EXPECT_EQ(most_at_once(log), 4) << log;
 }
 
 TEST_F(JobsTest, NoExecuteQuestionAndTouchAreAsWithoutJobs) {

@@ -105,6 +105,10 @@ void scan_arguments(const std::vector<std::string>& words, CommandLine& line) {
       ++w;
       break;
     }
+    if (word == "--progress") {
+      line.progress = true;
+      continue;
+    }
     for (std::size_t i = 1; i < word.size(); ++i) {
       char letter = word[i];
       if (takes_argument(letter)) {

@@ -51,6 +51,7 @@ JobScheduler::JobScheduler(MakeState& state, int max_jobs, std::unique_ptr<JobSe
 }
 
 JobScheduler::~JobScheduler() {
+  clear_progress();
   // Only an unexpected way out leaves children here; they are not waited
   // for, but the budget gets its bytes back (the server does that).
   for (auto& job : running_) {
@@ -92,7 +93,9 @@ bool JobScheduler::submit() {
   for (const JobStep& step : job->steps) runs = runs || !step.argv.empty();
   if (!runs) {
     // Nothing to start: the echoed lines are all there is.
+    clear_progress();
     job->output.write_to(*state_.out, *state_.err);
+    if (progress_) progress_->draw();
     return false;
   }
   if (fresh_.empty() && ready_.empty() && can_start(*job) && take_slot()) {
@@ -144,6 +147,7 @@ std::shared_ptr<const std::vector<std::string>> JobScheduler::environment(const 
 
 void JobScheduler::start(std::unique_ptr<Job> job) {
   Job& started = *job;
+  if (progress_) progress_->started(started.target->name);
   running_.push_back(std::move(job));
   start_step(started);
   if (started.ended) {
@@ -278,7 +282,9 @@ void JobScheduler::poll_once(bool want_token) {
 }
 
 void JobScheduler::finish(Job& job) {
+  clear_progress();
   job.output.write_to(*state_.out, *state_.err);
+  if (progress_) progress_->ended();
   // The commands may have changed files whose times were kept.
   clear_member_time_cache(state_);
   if (stopping_) {
@@ -302,6 +308,12 @@ void JobScheduler::finish(Job& job) {
 
 void JobScheduler::wait_all() {
   while (!running_.empty() || !ended_.empty()) poll_once(false);
+  clear_progress();
+}
+
+void JobScheduler::show_progress(int fd) {
+  progress_ = std::make_unique<ProgressLine>(*state_.out, fd);
+  if (!progress_->shown()) progress_.reset();
 }
 
 void JobScheduler::signal_all(int signal) {
@@ -338,6 +350,7 @@ std::vector<target_cell*> JobScheduler::stop(bool interrupted) {
     if (interrupted_ && std::chrono::steady_clock::now() > deadline) signal_all(SIGKILL);
   }
   clear_pending_interrupt();
+  clear_progress();
   return std::move(cut_short_);
 }
 

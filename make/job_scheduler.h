@@ -20,6 +20,7 @@
 
 #include "make/job_output.h"
 #include "make/job_server.h"
+#include "make/progress_line.h"
 #include "make/records.h"
 
 namespace mk {
@@ -94,6 +95,12 @@ class JobScheduler {
 
   // Runs until no job is left.
   void wait_all();
+  // --progress: a status line on the terminal of fd (see ProgressLine).
+  void show_progress(int fd);
+  // Takes the status line away before make writes something itself.
+  void clear_progress() {
+    if (progress_) progress_->clear();
+  }
   bool any_failed() const { return any_failed_; }
 
   // make is stopping: no more starts. After a failure the running jobs are
@@ -131,6 +138,7 @@ class JobScheduler {
   std::deque<std::unique_ptr<Job>> ended_;
   std::shared_ptr<const std::vector<std::string>> environment_;
   std::string home_;  // make's own directory, where jobs without one run
+  std::unique_ptr<ProgressLine> progress_;
   bool stopping_ = false;
   bool interrupted_ = false;
   bool any_failed_ = false;

@@ -297,6 +297,7 @@ int make_goals_in_parallel(MakeState& state) {
       result |= goal.status;
       // A goal left unmade by a failed prerequisite is not "up to date".
       if (!goal.did_something && goal.status == 0) {
+        jobs.clear_progress();
         *state.out << format_message("`%S' is up to date", {goal.cell->name}) << '\n';
       }
     }

@@ -519,6 +519,24 @@ TEST_F(JobsTest, TheJobCountAndServerReachChildMakes) {
   }
 }
 
+// --progress keeps "[done/started] newest target" on a terminal, taken
+// away before each job's output; elsewhere it writes nothing.
+TEST_F(JobsTest, ProgressLineOnlyOnATerminalAndNeverInAJobsOutput) {
+  write("makefile", "all : a\n\t@echo all done\na :\n\t@echo made $@\n");
+  MakeRun piped = run({"-j2", "--progress"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, "made a\nall done\n");
+  test_support::RunOptions options;
+  options.directory = dir;
+  options.environment = env;
+  test_support::RunResult r = test_support::run_program(
+      {"script", "-qec", shell_quote(MAKE_PATH) + " -j2 --progress", "/dev/null"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string clear = "\r\033[K";
+  EXPECT_EQ(r.out, "\r[0/1] a\033[K" + clear + "made a\r\n\r[1/1] a\033[K\r[1/2] all\033[K" + clear +
+                       "all done\r\n\r[2/2] all\033[K" + clear);
+}
+
 TEST_F(JobsTest, JobCountMustBeANumber) {
   const std::string usage =
       "Usage: make [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "

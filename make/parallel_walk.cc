@@ -8,10 +8,10 @@
 #include "make/diagnostics.h"
 #include "make/file_lookup.h"
 #include "make/job_scheduler.h"
-#include "make/targets.h"
 #include "make/macros.h"
 #include "make/make_state.h"
 #include "make/target_make.h"
+#include "make/targets.h"
 #include "make/update_engine.h"
 
 namespace mk {

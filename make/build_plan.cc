@@ -43,7 +43,7 @@ void BuildPlan::job_ended(Progress& record, int status) {
 void BuildPlan::done(Progress& record) {
   record.phase = Phase::kDone;
   record.woken = false;
-  busy_.erase(record.make.rule);
+  if (auto found = busy_.find(record.make.rule); found != busy_.end() && found->second == &record) busy_.erase(found);
   if (record.job_library) {
     auto found = writers_.find(record.job_library);
     if (found != writers_.end() && found->second == &record) writers_.erase(found);

@@ -63,7 +63,7 @@ class BuildPlan {
   // ends before it had to wait.
   Progress& create();
   void drop(Progress& record);
-  // The make is under way: found by its rule until it is done.
+  // The make had to stop: found by its rule until it is done.
   void track(Progress& record) { busy_[record.make.rule] = &record; }
   Progress* busy(const rule_block* rule) const;
 

@@ -56,6 +56,9 @@ void leave_level(MakeState& state, BuildPlan& plan, Progress& record) {
 }
 
 Visit stop_here(MakeState& state, BuildPlan& plan, Progress& record) {
+  // Found by its rule from now on: the rule no longer changes (a plain
+  // file's spare rule was kept before its recipe ran).
+  plan.track(record);
   if (record.make.entered) leave_level(state, plan, record);
   return Visit{0, &record, false};
 }
@@ -88,7 +91,6 @@ Visit visit(MakeState& state, BuildPlan& plan, target_cell& target, rule_block* 
     record.level = plan.level = &record;
   }
   if (!state.engine.dir_stack.empty()) record.directory = state.engine.dir_stack.back().directory;
-  plan.track(record);
   record.make.prepare_job = [&plan, &record](Job& job) {
     job.on_end = [&plan, &record](int status) { plan.job_ended(record, status); };
     job.rank = [&plan, &record]() { return plan.depth(record); };

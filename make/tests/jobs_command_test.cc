@@ -212,6 +212,31 @@ TEST_F(JobsTest, ReadyWorkAnywhereInTheGraphFillsEverySlot) {
                                    "l2.out -O2\nl3.out -O2\nl4.out -O2\nl5.out -O2\n");
 }
 
+// Two parents of one file: neither looks at it, nor starts, before the
+// file's job ended, whether a rule or .DEFAULT makes it.
+TEST_F(JobsTest, AFileIsJudgedOnlyAfterTheJobThatMakesIt) {
+  const std::string logged = "\t@echo +$@ >> " + log_path() + "; sleep 0.3; echo $@ > $@; echo -$@ >> " +
+                             log_path() + "\n";
+  struct Case {
+    const char* name;
+    std::string rule;
+  } cases[] = {
+      {"a rule", "x :\n" + logged},
+      {".DEFAULT", ".DEFAULT :\n" + logged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"a", "b", "x", "log"}) std::filesystem::remove(dir / name);
+    write("makefile", "all : a b\na b : x\n\t@echo +$@ >> " + log_path() + "; cat x > $@\n" + c.rule);
+    MakeRun r = run({"-j3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string log = read_text(dir / "log");
+    EXPECT_EQ(log.substr(0, 6), "+x\n-x\n") << log;
+    EXPECT_EQ(read_text(dir / "a"), "x\n");
+    EXPECT_EQ(read_text(dir / "b"), "x\n");
+  }
+}
+
 TEST_F(JobsTest, SetdirTargetsInTwoDirectoriesBuildAtOnce) {
   std::filesystem::create_directories(dir / "one");
   std::filesystem::create_directories(dir / "two");

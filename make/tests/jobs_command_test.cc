@@ -131,6 +131,12 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
        "two.out : dflt.out\n\t@cat $< > $@\n"
        "x.in y.in z.in :\n\t@echo $@ > $@\n"
        ".DEFAULT :\n\t@echo default for $@ > $@\n", {}},
+      // A prerequisite named after its target, expanded per target.
+      {"dynamic prerequisites",
+       "all : a.out b.out c.out\n"
+       "a.out b.out c.out : $$(@:b).in\n\t@cat $< > $@; echo $@ >> $@\n"
+       "a.in b.in c.in :\n\t@sleep 0.05; echo $@ > $@\n",
+       {}},
       // Meta-rule chains in two .SETDIR directories: each intermediate file
       // is made and removed in its own directory.
       {"intermediate files in two directories",

@@ -28,7 +28,23 @@ CommandDialog::CommandDialog(PanelContext& ctx, std::string command, const Comma
   setWindowIcon(command_icon(record.template_id & 0xfff));
 }
 
+namespace {
+QString settings_not_saved(const std::filesystem::path& file, const std::string& reason) {
+  return QString("Cannot save the settings in %1: %2")
+      .arg(QString::fromStdString(file.string()), QString::fromStdString(reason));
+}
+}  // namespace
+
+// Every change is saved (and a failure shown) at the launch that made it;
+// this is only the last try.
 CommandDialog::~CommandDialog() { ini_.save(); }
+
+void CommandDialog::saveSettings() {
+  std::string reason = ini_.save();
+  if (reason.empty() || save_failure_shown_) return;
+  save_failure_shown_ = true;
+  message(settings_not_saved(ini_.path(), reason), QMessageBox::Warning);
+}
 
 QWidget* CommandDialog::control(int id) const { return find_control(this, id); }
 
@@ -82,7 +98,7 @@ void CommandDialog::launchSteps() {
   }
   if (finish() == -1) return;
   if (close_mode_ != -1) {
-    if (save_options_) ini_.save();
+    if (save_options_) saveSettings();
     if (!run(program, arguments)) return;
   }
   if (close_style_ == 1) showMinimized();
@@ -98,11 +114,11 @@ bool CommandDialog::run(const std::string& program, const std::string& arguments
   request.close_mode = close_mode_;
   request.title = windowTitle().toStdString();
   request.command = command_;
-  RunOutcome outcome = run_command(request, show_mode_, ctx_, settings_);
-  ini_.save();
-  if (outcome == RunOutcome::started) return true;
-  message(kCannotExecute, QMessageBox::Critical);
-  return false;
+  RunResult result = run_command(request, show_mode_, ctx_, settings_);
+  if (!result.started) message(QString("%1\n%2").arg(kCannotExecute, QString::fromStdString(result.problem)),
+                               QMessageBox::Critical);
+  saveSettings();
+  return result.started;
 }
 
 void CommandDialog::about() {

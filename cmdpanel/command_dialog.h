@@ -67,6 +67,9 @@ class CommandDialog : public QDialog {
  private:
   void launchSteps();
   bool run(const std::string& program, const std::string& arguments);
+  // Writes cmdpanel.ini when it changed; the first failure of a session is
+  // shown, later ones would only repeat it.
+  void saveSettings();
 
   PanelContext& ctx_;
   std::string command_;
@@ -80,6 +83,7 @@ class CommandDialog : public QDialog {
   bool shell_mode_;
   int show_mode_;
   int close_mode_;
+  bool save_failure_shown_ = false;
 };
 
 }  // namespace cmdpanel

@@ -9,16 +9,17 @@
 
 namespace cmdpanel {
 
-enum class RunOutcome { started, cannot_execute };
+struct RunResult {
+  bool started = false;
+  std::string problem;  // when not started: which file or program, and what went wrong
+};
 
 inline constexpr const char* kCannotExecute = "Cannot execute command";
 
 // `settings` is the [cmdpanel] section (TempNum); `show_mode` that of the
 // command record. A close mode below -1 starts the program itself with the
-// argument text, without a script.
-RunOutcome run_command(const ScriptRequest& request, int show_mode, PanelContext& ctx, ProfileSection& settings);
-
-// The PATH of the window: the program's directory (for the pager) first.
-std::string window_path(const PanelContext& ctx);
+// argument text, without a script. The window's environment is
+// window_environment() of the product root.
+RunResult run_command(const ScriptRequest& request, int show_mode, PanelContext& ctx, ProfileSection& settings);
 
 }  // namespace cmdpanel

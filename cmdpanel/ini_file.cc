@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -95,29 +97,33 @@ std::string IniFile::text() const {
   return out;
 }
 
-bool IniFile::save() {
-  if (!dirty_) return true;
-  if (path_.empty()) return false;
+std::string IniFile::save() {
+  if (!dirty_) return {};
+  if (path_.empty()) return "no file named";
   std::error_code ec;
+  // A folder that cannot be made shows in the reason the file cannot be opened.
   if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
   std::filesystem::path fresh = path_;
   fresh += ".new" + std::to_string(getpid());
   {
+    errno = 0;
     std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-    out << text();
+    if (out) out << text();
     out.flush();
     if (!out) {
+      std::string reason = errno != 0 ? std::strerror(errno) : "write error";
       std::filesystem::remove(fresh, ec);
-      return false;
+      return reason;
     }
   }
   std::filesystem::rename(fresh, path_, ec);
   if (ec) {
+    std::string reason = ec.message();
     std::filesystem::remove(fresh, ec);
-    return false;
+    return reason;
   }
   dirty_ = false;
-  return true;
+  return {};
 }
 
 std::filesystem::path default_ini_path() {

@@ -25,9 +25,10 @@ class IniFile {
   std::string text() const;
   bool dirty() const { return dirty_; }
   // Writes the file (through a new file renamed over the old one, so that a
-  // failed write leaves the old one whole) when something changed; false
-  // when it could not be written.
-  bool save();
+  // failed write leaves the old one whole) when something changed. Empty
+  // when it was written or nothing changed, else the system's reason
+  // ("Not a directory").
+  std::string save();
   const std::filesystem::path& path() const { return path_; }
 
  private:

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 #include "cmdpanel/pager.h"
+#include "cmdpanel/terminal_keys.h"
 
 namespace {
 
@@ -22,6 +22,11 @@ cmdpanel::Screen screen_size() {
   return screen;
 }
 
+int pass_through() {
+  std::cout << std::cin.rdbuf();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,18 +37,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ios::sync_with_stdio(false);
-  if (!isatty(STDOUT_FILENO)) {
-    // Nobody to page for: pass the text through.
-    std::cout << std::cin.rdbuf();
-    return 0;
-  }
-  std::ifstream tty("/dev/tty");
-  cmdpanel::page(std::cin, std::cout, *options, screen_size(), [&tty]() {
-    std::string reply;
-    if (!std::getline(tty, reply)) return false;
-    // Take the prompt line away again.
-    std::cout << "\033[A\r\033[K" << std::flush;
-    return reply.empty() || (reply[0] != 'q' && reply[0] != 'Q');
+  // Nobody to page for, or nobody to answer: the text goes through.
+  if (!isatty(STDOUT_FILENO)) return pass_through();
+  cmdpanel::TerminalKeys keys;
+  if (!keys.ready()) return pass_through();
+  cmdpanel::page(std::cin, std::cout, *options, screen_size(), [&keys]() {
+    std::optional<cmdpanel::PagerKey> answer;
+    while (!(answer = cmdpanel::pager_key(keys.read_key()))) {
+    }
+    // Take the prompt away again; the next line takes its place.
+    std::cout << "\r\033[K" << std::flush;
+    return *answer;
   });
   return 0;
 }

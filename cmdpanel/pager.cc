@@ -43,9 +43,38 @@ int screen_lines(const std::string& line, int columns) {
 }
 }  // namespace
 
+std::optional<PagerKey> pager_key(int key) {
+  switch (key) {
+    case ' ':
+      return PagerKey::next_page;
+    case '\r':
+    case '\n':
+      return PagerKey::next_line;
+    case 'q':
+    case 'Q':
+    case -1:
+      return PagerKey::quit;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string prompt_line(const std::string& prompt, bool at_end, int columns) {
+  std::string line =
+      prompt + (at_end ? " [end: Space, Enter or q quits]" : " [Space: next page, Enter: next line, q: quit]");
+  if (columns > 1 && line.size() >= static_cast<std::size_t>(columns)) {
+    std::size_t cut = static_cast<std::size_t>(columns) - 1;
+    // Not inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xc0) == 0x80) --cut;
+    line.resize(cut);
+  }
+  return line;
+}
+
 void page(std::istream& in, std::ostream& out, const PagerOptions& options, Screen screen, const PagerWait& wait) {
   const int page_lines = screen.rows > 2 ? screen.rows - 1 : 1;
-  int used = 0;
+  int room = page_lines;  // screen lines left before the next prompt
+  bool shown = false;     // a line was shown since the last prompt
   bool last_blank = false;
   std::string line;
   while (std::getline(in, line)) {
@@ -53,15 +82,20 @@ void page(std::istream& in, std::ostream& out, const PagerOptions& options, Scre
     if (options.squeeze && is_blank && last_blank) continue;
     last_blank = is_blank;
     int lines = screen_lines(line, screen.columns);
-    if (used > 0 && used + lines > page_lines) {
-      out << options.prompt << std::flush;
-      if (!wait()) return;
-      used = 0;
+    // A line taller than the room left waits for the next prompt, unless
+    // nothing was shown since the last one.
+    if (shown && lines > room) {
+      out << prompt_line(options.prompt, false, screen.columns) << std::flush;
+      PagerKey key = wait();
+      if (key == PagerKey::quit) return;
+      room = key == PagerKey::next_line ? 1 : page_lines;
+      shown = false;
     }
     out << line << '\n';
-    used += lines;
+    room -= lines;
+    shown = true;
   }
-  out << options.prompt << std::flush;
+  out << prompt_line(options.prompt, true, screen.columns) << std::flush;
   wait();
 }
 

@@ -2,7 +2,8 @@
 // The pager that the wait scripts pipe a command's output through:
 // "more [-A] [-s] [-P prompt]". It shows a screenful at a time, and after
 // each one (and at the end of the input, so that the last page stays in the
-// window) it shows the prompt and waits for Enter; "q" ends it early.
+// window) it shows the prompt with the keys it takes and waits for one:
+// Space shows the next page, Enter the next line, q ends it.
 #include <functional>
 #include <istream>
 #include <optional>
@@ -22,9 +23,19 @@ std::optional<PagerOptions> parse_pager_arguments(const std::vector<std::string>
 
 inline constexpr const char* kPagerUsage = "Usage: more [-As] [-P prompt]";
 
-// Waits for the reader's answer after a prompt; false when the reader wants
-// to stop (or cannot answer any more).
-using PagerWait = std::function<bool()>;
+enum class PagerKey { next_page, next_line, quit };
+
+// What a key read from the terminal asks for: Space, Enter (CR or LF), q or
+// Q; -1 (the terminal is gone) quits. nullopt for a key the pager ignores.
+std::optional<PagerKey> pager_key(int key);
+
+// The prompt line: the -P text and the keys that answer it; at the end of
+// the input every key quits. On a screen of `columns` it is cut to fit one
+// line (less one column), so that taking it away leaves nothing behind.
+std::string prompt_line(const std::string& prompt, bool at_end, int columns = 0);
+
+// Waits for the reader's answer after a prompt.
+using PagerWait = std::function<PagerKey()>;
 
 struct Screen {
   int rows = 24;

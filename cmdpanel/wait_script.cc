@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "cmdpanel/quoting.h"
 
@@ -53,6 +54,7 @@ bool write_all(int fd, const std::string& text) {
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
@@ -82,22 +84,40 @@ int stored_digit(const ProfileSection& settings) {
 
 }  // namespace
 
-std::optional<std::string> write_wait_script(const std::string& directory, bool shell_mode, const std::string& text,
-                                             ProfileSection& settings) {
+WrittenScript write_wait_script(const std::string& directory, bool shell_mode, const std::string& text,
+                                ProfileSection& settings) {
   std::vector<int> digits = script_digits(stored_digit(settings));
+  const char* suffix = shell_mode ? ".ksh" : ".bat";
+  // A name in use is no reason to give; anything else met on the first
+  // pass (no such directory, no room, no permission) is.
+  std::string problem;
   for (bool reuse : {false, true}) {
     for (int digit : digits) {
-      std::string path = directory + "cpn" + std::to_string(digit) + (shell_mode ? ".ksh" : ".bat");
+      std::string path = directory + "cpn" + std::to_string(digit) + suffix;
       int fd = open_script(path, reuse);
-      if (fd < 0) continue;
+      if (fd < 0) {
+        if (!reuse && errno != EEXIST && problem.empty())
+          problem = "No wait script could be written in " + directory + ": " + std::strerror(errno);
+        continue;
+      }
       bool written = write_all(fd, text);
-      if (::close(fd) != 0) written = false;
-      if (!written) continue;
+      int write_error = errno;
+      if (::close(fd) != 0 && written) {
+        written = false;
+        write_error = errno;
+      }
+      if (!written) {
+        if (problem.empty()) problem = "Cannot write " + path + ": " + std::strerror(write_error);
+        continue;
+      }
       settings.put_integer("TempNum", digit);
-      return path;
+      return {path, {}};
     }
   }
-  return std::nullopt;
+  if (problem.empty())
+    problem = "No wait script could be written in " + directory + ": every cpnN" + suffix +
+              " there is in use by a file cmdpanel does not overwrite";
+  return {{}, problem};
 }
 
 std::vector<std::string> shell_parameters(bool shell_mode, const std::string& script) {

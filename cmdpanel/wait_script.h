@@ -2,7 +2,6 @@
 // The wait script: a small script in the temporary directory that runs the
 // command in the terminal window, pipes it through more or waits for Enter
 // as the close mode asks, and the parameters that hand it to its shell.
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,11 +32,17 @@ std::string script_directory(const char* tmpdir);
 // nine others, from the next one on, 9 followed by 0.
 std::vector<int> script_digits(int stored);
 
+struct WrittenScript {
+  std::string path;     // empty when no script could be written
+  std::string problem;  // then why, naming the directory or the file
+  explicit operator bool() const { return !path.empty(); }
+};
+
 // Writes the script as "cpn<digit>.ksh" or ".bat" in `directory`: first
 // under a name not in use, else over an earlier script of ours; records the
-// digit as TempNum in `settings`. nullopt when no name could be written.
-std::optional<std::string> write_wait_script(const std::string& directory, bool shell_mode, const std::string& text,
-                                             ProfileSection& settings);
+// digit as TempNum in `settings`.
+WrittenScript write_wait_script(const std::string& directory, bool shell_mode, const std::string& text,
+                                ProfileSection& settings);
 
 // What the shell is given: -c ". script" for the KornShell, /c and the
 // script for COMMAND.COM.

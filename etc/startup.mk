@@ -14,6 +14,10 @@ GROUPSHELL  := /bin/sh
 GROUPFLAGS  :=
 GROUPSUFFIX := .sh
 
+# ---- the default makefile: makefile, which the built-in rules name, then
+# Makefile, the usual spelling on Linux (makefile wins when both exist).
+.MAKEFILES : Makefile
+
 # ---- this make itself, never another make found on PATH: under ROOTDIR
 # when it is set, else beside the start-up file that was read
 # (<root>/etc/startup.mk names <root>/bin/make).

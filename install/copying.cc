@@ -82,6 +82,12 @@ class FileCopy {
     struct stat source {};
     rt::stat_fd(source_fd_, source);
     destination_ = open_destination(session_, paths_.destination, source, flags_);
+    if (destination_.outcome() == Destination::Outcome::reported_failure) {
+      // Already shown in its box; the line puts it in the window and the
+      // log with the other files that could not be copied.
+      failed();
+      return true;
+    }
     if (!destination_.is_open()) return destination_.outcome() != Destination::Outcome::refused;
     if (!copy_loop()) return failed();
     if (destination_.commit(source) != 0) {
@@ -117,11 +123,17 @@ class FileCopy {
     buffer_.resize(kCopyBufferSize);
     decompress::FrontCodedLines expander;
     std::string lines;
+    bool first_piece = true;
     for (;;) {
+      // Between buffers, so that Control-C in a large file is asked about
+      // at once; YES ends the installer and the destination is abandoned.
+      poll_interrupt(session_);
       long got = next_piece();
       if (got < 0) return false;
       if (flags_.compression != '!') {
         if (got == 0) return true;
+        if (first_piece) mark_program(static_cast<std::size_t>(got));
+        first_piece = false;
         if (!write(buffer_.data(), static_cast<std::size_t>(got))) return false;
         continue;
       }
@@ -135,6 +147,16 @@ class FileCopy {
     }
   }
 
+  // A file that starts as a program does (a "#!" line or an ELF header) is
+  // installed executable, also when it was stored compressed and so lost
+  // its execute bits.
+  void mark_program(std::size_t size) {
+    static constexpr std::string_view kScript = "#!", kElf = "\x7f" "ELF";
+    std::string_view start(reinterpret_cast<const char*>(buffer_.data()), size);
+    if (start.substr(0, kScript.size()) == kScript || start.substr(0, kElf.size()) == kElf)
+      destination_.make_executable();
+  }
+
   void write_failure(int error) {
     session_.ui.alert(format("ERROR\nWrite failure on \"%s\":\n%s\n%s", paths_.destination.c_str(),
                              rt::host_error_text(error).c_str(), std::string(kCopyFailed).c_str()),
@@ -144,6 +166,7 @@ class FileCopy {
   // The failure report; the destination is left as it was.
   bool failed() {
     destination_.abandon();
+    ++session_.state.failed_copies;
     std::string line;
     if (flags_.compression != 0) {
       const char* reason = compressed_open_ || source_fd_ >= 0 ? decompress::zstream_error(decompressor_) : nullptr;
@@ -182,10 +205,10 @@ SplitPath split_list_path(Session& session, std::string_view list_path) {
   SplitPath split{diskette_path(source, session.state.install_drive), std::string(destination)};
   std::string_view binaries = session.config.value(Key::binaries);
   std::size_t dash = binaries.find('-');
-  if (dash != std::string_view::npos && destination.substr(0, dash) == binaries.substr(0, dash)) {
+  if (dash != std::string_view::npos && same_name(destination.substr(0, dash), binaries.substr(0, dash))) {
     // The file keeps its name in the binaries directory; a name without a
     // directory is put under it, not glued to it.
-    std::size_t slash = destination.rfind('/');
+    std::size_t slash = destination.find_last_of("/\\");
     std::string_view name = slash == std::string_view::npos ? destination : destination.substr(slash + 1);
     split.destination = std::string(binaries.substr(dash + 1)) + "/" + std::string(name);
   } else if (!has_drive_or_root(destination)) {
@@ -203,6 +226,7 @@ bool copy_file(Session& session, std::string_view source, const CopyFlags& flags
                const std::optional<std::string>& destination) {
   SplitPath paths = destination ? SplitPath{std::string(source), *destination}
                                 : split_list_path(session, source);
+  poll_interrupt(session);
   const char* verb = flags.append_mode ? "Appending" : flags.compression != 0 ? "Uncompressing" : "Copying";
   std::string progress = format("%s \"%s\" to \"%s\".", verb, paths.source.c_str(), paths.destination.c_str());
   session.ui.message_line(progress);

@@ -33,11 +33,10 @@ bool is_directory(std::string_view path) {
   return rt::stat_file(path, info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The part of a path before its file name: up to the last slash (or, failing
-// that, backslash), else the drive, else nothing.
+// The part of a path before its file name: up to its last separator, else
+// the drive, else nothing.
 std::string directory_prefix(std::string_view path) {
-  std::size_t cut = path.rfind('/');
-  if (cut == std::string_view::npos) cut = path.rfind('\\');
+  std::size_t cut = path.find_last_of("/\\");
   if (cut != std::string_view::npos) return std::string(path.substr(0, cut + 1));
   if (path.size() >= 2 && path[1] == ':') return std::string(path.substr(0, 2));
   return "";
@@ -47,8 +46,7 @@ std::string directory_prefix(std::string_view path) {
 // warning and gives false; a directory that cannot be made ends the
 // installer.
 bool directory_ready(Session& session, const std::string& destination) {
-  std::size_t cut = destination.rfind('/');
-  if (cut == std::string::npos) cut = destination.rfind('\\');
+  std::size_t cut = destination.find_last_of("/\\");
   if (cut == std::string::npos || cut == 0) return true;
   std::string directory = destination.substr(0, cut);
   if (is_directory(directory)) return true;
@@ -151,17 +149,20 @@ void copy_custom_file(Session& session, std::string_view value, bool raw) {
     ui.alert("ERROR\nDeleting file \"" + output.temp + "\":\n" + rt::host_error_text(errno) + "\n" +
                  std::string(kCustomizingFailed),
              0);
+    ++session.state.failed_copies;
     return;
   }
   int fd = rt::open_file(output.temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0) {
     ui.alert(unable_to_open(output.temp, errno, kCustomizingFailed), 0);
+    ++session.state.failed_copies;
     return;
   }
   std::string text = read_source(session, source, output, fd);
   if (!write_output(fd, raw ? text : expand_lines(session, text), output.final)) {
     ui.alert(unable_to_write(output.temp, errno, kCustomizingFailed), 0);
     rt::remove_file(output.temp);
+    ++session.state.failed_copies;
     return;
   }
   if (rt::rename_file(output.temp, output.final) == 0) return;
@@ -175,6 +176,7 @@ void copy_custom_file(Session& session, std::string_view value, bool raw) {
   // Rewriting a file in place that cannot be completed ends the installer;
   // a new copy that failed leaves the old destination and goes on.
   if (output.same_file) terminate(session, 1);
+  ++session.state.failed_copies;
 }
 
 }  // namespace install

@@ -116,19 +116,20 @@ void find_boot_drive(Session& session, std::string_view file_name) {
 }
 
 bool make_directories(Session& session, std::string_view path) {
+  std::string host = host_path(path);
   struct stat info {};
-  if (rt::stat_file(path, info) == 0) {
+  if (rt::stat_file(host, info) == 0) {
     if (S_ISDIR(info.st_mode)) return true;
     session.ui.alert("ERROR\n\"" + std::string(path) + "\" is not a directory.", 0);
     return false;
   }
-  int result = rt::make_directory(path, 0777);
+  int result = rt::make_directory(host, 0777);
   if (result != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     // The last separator of either kind, so that mixed paths work too.
     std::size_t cut = path.find_last_of("/\\");
     if (cut != std::string_view::npos && cut > 0) {
       if (!make_directories(session, path.substr(0, cut))) return false;
-      result = rt::make_directory(path, 0777);
+      result = rt::make_directory(host, 0777);
     }
   }
   if (result == 0) return true;

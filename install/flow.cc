@@ -208,6 +208,14 @@ std::vector<TitleLabel> title_labels(const Config& config, int lines) {
   return labels;
 }
 
+std::string final_message(const RunState& state) {
+  if (state.failed_copies == 0) return "Installation completed successfully.";
+  std::string text = format("~!Installation incomplete.~!\n%d file%s could not be copied.", state.failed_copies,
+                            state.failed_copies == 1 ? "" : "s");
+  if (!state.log_file.empty()) text += "\nThe log file \"" + state.log_file + "\" names them.";
+  return text;
+}
+
 void run(Session& session) {
   Ui& ui = session.ui;
   ui.open_message_window();
@@ -225,7 +233,7 @@ void run(Session& session) {
   ui.close_message_window();
   close_autoexec(session);
   if (session.config.is_set(Key::autoconfig)) configuration_step(session);
-  ui.alert("Installation completed successfully.", 0);
+  ui.alert(final_message(session.state), 0);
   if (session.config.value(Key::product).compare(0, 11, "VLM Toolkit") == 0)
     ui.alert(
         "Remember to run config.exe, located\non disk one of the installation set,\nto properly "
@@ -242,7 +250,7 @@ int install_main(Session& session, const char* argv0) {
   arm_interrupt();
   try {
     run(session);
-    terminate(session, 0);
+    terminate(session, session.state.failed_copies > 0 ? kIncompleteStatus : 0);
   } catch (const InstallExit& exit) {
     return exit.status;
   }

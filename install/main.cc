@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
   rt::set_program_name(argc > 0 ? argv[0] : "install");
+  install::let_oversize_writes_fail();
   install::RunState options;
   if (!install::scan_command_line(argc, argv, options)) return 1;
   std::unique_ptr<screen::Screen> screen = screen::start_or_exit();

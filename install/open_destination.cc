@@ -29,17 +29,20 @@ std::string unable_to_create(const std::string& name, std::string_view reason, s
          std::string(last);
 }
 
+mode_t process_mask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 // The permission bits a new file gets: read and write for everyone, and
 // the source's execute bits, so that an installed program can be run;
 // less the process's mask.
-mode_t new_file_mode(const struct stat& source) {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return (0666 | (source.st_mode & 0111)) & ~mask;
-}
+mode_t new_file_mode(const struct stat& source) { return (0666 | (source.st_mode & 0111)) & ~process_mask(); }
 
 // A temporary file in the directory itself (the namer would fall back to
 // another directory, from which the rename could not reach the name).
+// `directory` is a host path.
 std::optional<rt::TempNamer::Created> create_beside(const std::string& directory) {
   struct stat info {};
   if (rt::stat_file(directory, info) != 0) return std::nullopt;
@@ -48,8 +51,8 @@ std::optional<rt::TempNamer::Created> create_beside(const std::string& directory
     return std::nullopt;
   }
   auto created = rt::temp_namer().create_temp_file(directory.c_str(), "ins");
-  std::string prefix = directory.back() == '/' || directory.back() == ':' ? directory : directory + "/";
-  if (created && created->name.compare(0, prefix.size(), prefix) != 0) {
+  std::string prefix = directory.back() == '/' ? directory : directory + "/";
+  if (created && host_path(created->name).compare(0, prefix.size(), prefix) != 0) {
     rt::close_fd(created->fd);
     rt::remove_file(created->name);
     errno = EACCES;
@@ -97,12 +100,21 @@ Destination& Destination::operator=(Destination&& other) noexcept {
     outcome_ = other.outcome_;
     fd_ = std::exchange(other.fd_, -1);
     name_ = std::move(other.name_);
+    host_ = std::move(other.host_);
     target_ = std::move(other.target_);
     temporary_ = std::exchange(other.temporary_, {});
     backup_ = std::exchange(other.backup_, {});
     old_length_ = std::exchange(other.old_length_, -1);
+    fresh_ = std::exchange(other.fresh_, false);
   }
   return *this;
+}
+
+void Destination::make_executable() {
+  struct stat info {};
+  if (!fresh_ || fd_ < 0 || rt::stat_fd(fd_, info) != 0) return;
+  info.st_mode |= 0111 & ~process_mask();
+  rt::copy_permission_bits(fd_, info);
 }
 
 Destination::~Destination() { abandon(); }
@@ -130,7 +142,7 @@ void Destination::abandon() {
     rt::close_fd(std::exchange(fd_, -1));
   }
   if (!temporary_.empty()) rt::remove_file(std::exchange(temporary_, {}));
-  if (!backup_.empty()) rt::rename_file(std::exchange(backup_, {}), name_);
+  if (!backup_.empty()) rt::rename_file(std::exchange(backup_, {}), host_);
   old_length_ = -1;
   errno = saved;
 }
@@ -139,13 +151,16 @@ Destination open_destination(Session& session, const std::string& name, const st
                              const CopyFlags& flags) {
   Destination destination;
   destination.name_ = name;
+  // The file operations work on the host path; the messages show the name.
+  const std::string host = host_path(name);
+  destination.host_ = host;
   auto finish = [&](Destination::Outcome outcome) {
     destination.outcome_ = outcome;
     return std::move(destination);
   };
 
   struct stat existing {};
-  bool exists = rt::stat_file(name, existing) == 0;
+  bool exists = rt::stat_file(host, existing) == 0;
   if (exists && flags.date_test) {
     if (!session.state.force && same_date_or_newer(existing, source)) {
       session.ui.failure_line(format("\"%s\" is same date or newer; not copied.", name.c_str()));
@@ -160,13 +175,13 @@ Destination open_destination(Session& session, const std::string& name, const st
       // The rename replaces an older backup in one step, so that a failed
       // rename leaves both files as they were.
       std::string backup = backup_name(name);
-      if (rt::rename_file(name, backup) != 0) {
+      if (rt::rename_file(host, host_path(backup)) != 0) {
         session.ui.alert(format("ERROR\nRename \"%s\" to \"%s\" failed:\n%s\n%s", name.c_str(), backup.c_str(),
                                 rt::host_error_text(errno).c_str(), "Cannot rename file to be overwritten."),
                          0);
         return finish(Destination::Outcome::reported_failure);
       }
-      destination.backup_ = backup;
+      destination.backup_ = host_path(backup);
       exists = false;
     }
   }
@@ -176,28 +191,30 @@ Destination open_destination(Session& session, const std::string& name, const st
   bool read_only = exists && (existing.st_mode & S_IWUSR) == 0;
   if (read_only &&
       session.ui.yesno(unable_to_create(name, kReadOnly, "Proceed with copy anyway?"), 0) != 1)
-    return finish(Destination::Outcome::reported_failure);
+    return finish(Destination::Outcome::declined);
 
   if (flags.append_mode && exists) {
-    destination.fd_ = open_for_appending(name, existing, read_only);
+    destination.fd_ = open_for_appending(host, existing, read_only);
     struct stat opened {};
     if (destination.fd_ >= 0 && rt::stat_fd(destination.fd_, opened) == 0) destination.old_length_ = opened.st_size;
   } else {
     // A link is replaced where it points, so that it stays a link.
     struct stat link {};
     std::optional<std::string> pointed;
-    if (exists && rt::lstat_file(name, link) == 0 && S_ISLNK(link.st_mode)) pointed = rt::canonical_name(name);
-    destination.target_ = pointed ? *pointed : name;
+    if (exists && rt::lstat_file(host, link) == 0 && S_ISLNK(link.st_mode)) pointed = rt::canonical_name(host);
+    destination.target_ = pointed ? *pointed : host;
     std::string directory = directory_of(destination.target_);
     auto created = create_beside(directory);
-    if (!created && errno == ENOENT && name.find_first_of("/\\") != std::string::npos &&
-        make_directories(session, directory))
+    // Made as the user named them, so that a failure shows that name.
+    if (!created && errno == ENOENT && host.find('/') != std::string::npos &&
+        make_directories(session, pointed ? directory : directory_of(name)))
       created = create_beside(directory);
     if (created) {
       destination.fd_ = created->fd;
       destination.temporary_ = created->name;
       struct stat mode = existing;
-      mode.st_mode = exists && !read_only ? existing.st_mode : new_file_mode(source);
+      destination.fresh_ = !(exists && !read_only);
+      mode.st_mode = destination.fresh_ ? new_file_mode(source) : existing.st_mode;
       rt::copy_permission_bits(destination.fd_, mode);
     }
   }

@@ -20,7 +20,9 @@ namespace install {
 
 class Destination {
  public:
-  enum class Outcome { open, up_to_date, refused, reported_failure };
+  // declined: the user kept a read-only file (counts as reported_failure
+  // for the caller, but the file was not lost to an error).
+  enum class Outcome { open, up_to_date, refused, declined, reported_failure };
 
   Destination() = default;
   Destination(const Destination&) = delete;
@@ -41,17 +43,22 @@ class Destination {
   int commit(const struct stat& source);
   // Undoes everything this copy did to the destination.
   void abandon();
+  // Gives a new file the execute bits (less the process's mask), for a
+  // program whose source file lacks them, such as one stored compressed.
+  void make_executable();
 
  private:
   friend Destination open_destination(Session& session, const std::string& name,
                                       const struct stat& source, const CopyFlags& flags);
   Outcome outcome_ = Outcome::reported_failure;
   int fd_ = -1;
-  std::string name_;
-  std::string target_;      // name_, or where name_ points when it is a link
+  std::string name_;        // as given, for the messages
+  std::string host_;        // its host path
+  std::string target_;      // host_, or where host_ points when it is a link
   std::string temporary_;   // written here, renamed to target_ on success; empty when appending
   std::string backup_;      // the user's file, put back when the copy fails
   std::int64_t old_length_ = -1;  // of an appended-to file
+  bool fresh_ = false;            // a new file, with the permission bits of one
 };
 
 // Decides about an existing destination and opens the file to write.

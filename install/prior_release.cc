@@ -5,6 +5,7 @@
 
 #include "install/config_file.h"
 #include "install/messages.h"
+#include "install/path_names.h"
 #include "install/product_record.h"
 #include "install/termination.h"
 #include "install/text_lines.h"
@@ -133,6 +134,10 @@ void write_product_records(Session& session) {
   records.push_back({release_field(Key::major), release_field(Key::minor), product,
                      install_date(std::time(nullptr)), std::string(kInstalledFourthField)});
 
+  // A product need not install anything under etc/ itself: the records'
+  // directory is made when missing (when it cannot be, creating the new
+  // file fails and says why).
+  rt::make_directory(host_path(under_root(session, "/etc")), 0777);
   WriteOutcome outcome = replace_record_file(fresh, current, records);
   if (outcome == WriteOutcome::kCreateFailed || outcome == WriteOutcome::kWriteFailed) {
     session.ui.alert("ERROR\nUnable to " +

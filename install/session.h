@@ -41,6 +41,9 @@ struct RunState {
   int diskette = 0;      // the diskette believed to be in the drive; 0 none known
   bool force = false;
   std::string log_file;
+  // Files that were to be copied or customized and could not be (each
+  // reported when it failed); the end of the run says how many.
+  int failed_copies = 0;
 };
 
 struct Session {

@@ -11,8 +11,20 @@ namespace install {
 namespace {
 
 std::atomic<bool> interrupt_pending{false};
+std::atomic<int> ending_signal{0};
 
 void note_interrupt(int) { interrupt_pending = true; }
+void note_ending(int number) { ending_signal = number; }
+
+// A key wait must be broken by the signal (and not restarted), so that the
+// screen can hand it to us while a box waits for a key.
+void break_key_waits(int number) {
+  struct sigaction action {};
+  if (sigaction(number, nullptr, &action) == 0 && (action.sa_flags & SA_RESTART)) {
+    action.sa_flags &= ~SA_RESTART;
+    sigaction(number, &action, nullptr);
+  }
+}
 
 }  // namespace
 
@@ -40,20 +52,26 @@ void interrupt_question(Session& session) {
   arm_interrupt();
 }
 
-void arm_interrupt() {
-  rt::set_signal(2, note_interrupt);
-  // A key wait must be broken by Control-C (and not restarted), so that the
-  // screen can hand the question to us while a box waits for a key.
+void let_oversize_writes_fail() {
   struct sigaction action {};
-  if (sigaction(SIGINT, nullptr, &action) == 0 && (action.sa_flags & SA_RESTART)) {
-    action.sa_flags &= ~SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = [](int) {};
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
+void arm_interrupt() {
+  rt::set_signal(SIGINT, note_interrupt);
+  break_key_waits(SIGINT);
+  for (int number : {SIGHUP, SIGQUIT, SIGTERM}) {
+    rt::set_signal(number, note_ending);
+    break_key_waits(number);
   }
 }
 
 bool take_interrupt() { return interrupt_pending.exchange(false); }
 
 void poll_interrupt(Session& session) {
+  if (int number = ending_signal.exchange(0)) terminate(session, kSignalStatusBase + number);
   if (take_interrupt()) interrupt_question(session);
 }
 

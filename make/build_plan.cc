@@ -21,8 +21,8 @@ Progress* BuildPlan::busy(const rule_block* rule) const {
   return found == busy_.end() ? nullptr : found->second;
 }
 
-void BuildPlan::wait(Progress& waiter, Progress& on, target_cell* cell, bool blocked) {
-  waiter.waits.push_back(Wait{cell, &on, blocked});
+void BuildPlan::wait(Progress& waiter, Progress& on, target_cell* cell, bool blocked, bool order_only) {
+  waiter.waits.push_back(Wait{cell, &on, blocked, order_only});
   ++waiter.outstanding;
   on.waiters.push_back(&waiter);
   ++mark_;

@@ -24,6 +24,7 @@ struct Wait {
   target_cell* cell = nullptr;  // null for a rule of a :: chain
   Progress* on = nullptr;
   bool blocked = false;
+  bool order_only = false;
 };
 
 enum class Phase {
@@ -67,7 +68,7 @@ class BuildPlan {
   void track(Progress& record) { busy_[record.make.rule] = &record; }
   Progress* busy(const rule_block* rule) const;
 
-  void wait(Progress& waiter, Progress& on, target_cell* cell, bool blocked);
+  void wait(Progress& waiter, Progress& on, target_cell* cell, bool blocked, bool order_only = false);
   void job_ended(Progress& record, int status);
   // The make ended: its waiters are told, and those waiting for nothing
   // more go on.

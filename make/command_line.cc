@@ -4,23 +4,12 @@ namespace mk {
 
 namespace {
 
-bool takes_argument(char letter) { return letter == 'c' || letter == 'f' || letter == 'D'; }
-
-std::vector<std::string_view> split_blanks(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    std::size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
-
 // Records an option that takes an argument. Returns false on failure.
 bool take_option_argument(char letter, std::string argument, CommandLine& line) {
   switch (letter) {
+    case 'C':
+      line.gnu_change_directory = true;
+      [[fallthrough]];
     case 'c':
       line.immediate.push_back({ImmediateOption::kChangeDirectory, std::move(argument)});
       break;
@@ -39,7 +28,30 @@ bool take_option_argument(char letter, std::string argument, CommandLine& line) 
   return true;
 }
 
+// The long options of GNU make that this make has. Returns false when
+// scanning stops (an unknown option, or one that acts at once).
+bool take_long_option(const std::string& word, CommandLine& line) {
+  if (word == "--version" || word == "--help") {
+    line.immediate.push_back({word == "--help" ? ImmediateOption::kHelp : ImmediateOption::kVersion, {}});
+    return false;
+  }
+  if (word == "--print-directory") {
+    line.option_letters.push_back('w');
+  } else if (word == "--progress") {
+    line.progress = true;
+  } else if (word == "--no-print-directory") {
+    line.no_print_directory = true;
+  } else {
+    line.failure = CommandLine::kUnknownLongOption;
+    line.failed_word = word;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool takes_argument(char letter) { return letter == 'c' || letter == 'C' || letter == 'f' || letter == 'D'; }
 
 int parse_job_count(std::string_view text) {
   if (text.empty() || text.size() > 6) return 0;
@@ -49,45 +61,6 @@ int parse_job_count(std::string_view text) {
     count = count * 10 + (c - '0');
   }
   return count;
-}
-
-void scan_makeflags(std::string_view makeflags, CommandLine& line) {
-  std::vector<std::string_view> words = split_blanks(makeflags);
-  for (std::size_t w = 0; w < words.size(); ++w) {
-    std::string_view word = words[w];
-    if (word.substr(0, 2) == "--") {
-      // Long options come from job-server parents; only these are read.
-      std::string_view option = word.substr(0, word.find('\n'));
-      for (std::string_view name : {"--jobserver-auth=", "--jobserver-fds="}) {
-        if (option.substr(0, name.size()) == name) line.jobserver_auth = option.substr(name.size());
-      }
-      if (option.size() == word.size()) continue;
-      // Assignments follow on the next lines of the same word.
-      word.remove_prefix(option.size());
-    }
-    if (word.find('=') != std::string_view::npos) {
-      line.macros.emplace_back(word);
-      continue;
-    }
-    std::size_t i = (word[0] == '-') ? 1 : 0;
-    for (; i < word.size(); ++i) {
-      char letter = word[i];
-      if (letter == 'p') continue;
-      if (letter == 'j') {
-        std::string_view count = word.substr(i + 1);
-        if (count.empty() && w + 1 < words.size() && parse_job_count(words[w + 1]) > 0)
-          count = words[++w];
-        line.makeflags_jobs = parse_job_count(count);
-        break;
-      }
-      if (takes_argument(letter)) {
-        // The argument is the rest of the word, or the next word.
-        if (i + 1 == word.size()) ++w;
-        break;
-      }
-      line.option_letters.push_back(letter);
-    }
-  }
 }
 
 void scan_arguments(const std::vector<std::string>& words, CommandLine& line) {
@@ -105,8 +78,8 @@ void scan_arguments(const std::vector<std::string>& words, CommandLine& line) {
       ++w;
       break;
     }
-    if (word == "--progress") {
-      line.progress = true;
+    if (word.size() > 2 && word[1] == '-') {
+      if (!take_long_option(word, line)) return;
       continue;
     }
     for (std::size_t i = 1; i < word.size(); ++i) {
@@ -154,8 +127,8 @@ void scan_arguments(const std::vector<std::string>& words, CommandLine& line) {
         line.verbose = true;
         break;
       }
-      if (letter == 'V') {
-        line.immediate.push_back({ImmediateOption::kBanner, {}});
+      if (letter == 'V' || letter == 'h') {
+        line.immediate.push_back({letter == 'V' ? ImmediateOption::kBanner : ImmediateOption::kHelp, {}});
         return;
       }
       line.option_letters.push_back(letter);
@@ -167,25 +140,6 @@ void scan_arguments(const std::vector<std::string>& words, CommandLine& line) {
     else
       line.targets.push_back(words[w]);
   }
-}
-
-std::string mflags_value(const CommandLine& line) {
-  return line.option_letters.size() > 1 ? line.option_letters : std::string();
-}
-
-std::string makeflags_value(const CommandLine& line, std::string_view job_words) {
-  std::string value = line.option_letters.substr(1);
-  if (!job_words.empty()) {
-    value.push_back(' ');
-    value += job_words;
-    // A blank keeps the last job word apart from the first assignment.
-    if (!line.macros.empty()) value.push_back(' ');
-  }
-  for (const std::string& macro : line.macros) {
-    value.push_back('\n');
-    value += macro;
-  }
-  return value;
 }
 
 }  // namespace mk

@@ -1,7 +1,8 @@
 #pragma once
-// make's command line and the MAKEFLAGS word list: scanning only. What the
-// words mean is acted on by the run flow, which performs the options that
-// take effect at once (-c, -D, -V) in the order they were written.
+// make's command line: scanning only. What the words mean is acted on by
+// the run flow, which performs the options that take effect at once (-c,
+// -C, -D, -V, --version, --help) in the order they were written. The
+// MAKEFLAGS word list is read by makeflags.h.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +12,13 @@
 namespace mk {
 
 constexpr const char* kUsageFormat =
-    "Usage: %s [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "
-    "[macro=value ...] [target ...]\n";
+    "Usage: %s [-eEhinpqrstuvVwx] [-k|-S] [-j jobs] [-c|-C dir] [-D macro=value] [-f file] "
+    "[--help] [--version] [--[no-]print-directory] [macro=value ...] [target ...]\n";
 
 // An option that acts while the command line is still being read.
 struct ImmediateOption {
-  enum Kind { kChangeDirectory, kDefine, kBanner };
+  // kBanner is -V (status 255), kVersion --version (status 0).
+  enum Kind { kChangeDirectory, kDefine, kBanner, kVersion, kHelp };
   Kind kind;
   std::string argument;
 };
@@ -38,28 +40,27 @@ struct CommandLine {
   int jobs = 0;
   int makeflags_jobs = 0;
   std::string jobserver_auth;
+  // Directory lines: -C asks for them (as GNU make's -C does) unless -s;
+  // --no-print-directory, here or in MAKEFLAGS, refuses them even with -w.
+  bool gnu_change_directory = false;
+  bool no_print_directory = false;
+  // MAKEFLAGS carried GNU make's marks (see makeflags.h).
+  bool makeflags_from_gnu = false;
 
   // Set when scanning failed; the run flow reports it.
-  enum Failure { kNoFailure, kMissingArgument, kTooManyMakefiles, kBadJobCount };
+  enum Failure { kNoFailure, kMissingArgument, kTooManyMakefiles, kBadJobCount, kUnknownLongOption };
   Failure failure = kNoFailure;
   char failed_letter = 0;
+  std::string failed_word;  // the long option not known
 };
 
-// Step one: the words of a MAKEFLAGS value (blank- or tab-separated).
-// Assignments join the macro list; option letters join the letter buffer,
-// except p, and c, f and D together with their argument.
-void scan_makeflags(std::string_view makeflags, CommandLine& line);
-
 // Step two: the program's arguments after its name. Stops at the first
-// failure (with `failure` set) and at a -V, which ends reading at once.
+// failure (with `failure` set) and at -V, --version and --help, which end
+// reading at once. -C is -c; -h is --help.
 void scan_arguments(const std::vector<std::string>& words, CommandLine& line);
 
-// The MFLAGS value: the letter buffer, or "" when it holds no letter.
-std::string mflags_value(const CommandLine& line);
-// The MAKEFLAGS value: the letters without "-", the job words (as "-j8
-// --jobserver-auth=3,4") after a blank, then for each macro word a newline
-// and the word.
-std::string makeflags_value(const CommandLine& line, std::string_view job_words = {});
+// The letters whose argument follows them: c, C, f, D.
+bool takes_argument(char letter);
 
 // A job count as written after -j: digits only, at least 1; 0 otherwise.
 int parse_job_count(std::string_view text);

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
+#include <limits>
+#include <system_error>
 #include <thread>
 
 #include "runtime/file_system.h"
@@ -22,39 +25,68 @@ TimeStamp stat_time(std::string_view path) {
 }
 
 // Below this many names the threads cost more than they save.
-constexpr std::size_t kPrefetchThreshold = 512;
-constexpr unsigned kMaxPrefetchThreads = 8;
+constexpr std::size_t kReadAheadThreshold = 512;
+constexpr unsigned kMaxReadAheadThreads = 8;
+// Threads take the names in runs of this many, so that one slow directory
+// does not hold the others up.
+constexpr std::size_t kReadAheadRun = 256;
+// A time not read yet (no file time comes this early).
+constexpr TimeStamp kNotRead = std::numeric_limits<TimeStamp>::min();
+
+// Threads read the times in order while the caller asks for them; a time
+// the caller wants before a thread came to it is read by the caller. The
+// first reading of a name is the one kept, so every answer for it agrees.
+class ThreadedTimesReading final : public TimesReading {
+ public:
+  ThreadedTimesReading(std::vector<const std::string*> paths, unsigned threads)
+      : paths_(std::move(paths)), times_(paths_.size()) {
+    for (std::atomic<TimeStamp>& time : times_) time.store(kNotRead, std::memory_order_relaxed);
+    for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+  }
+  ~ThreadedTimesReading() override { stop_.store(true, std::memory_order_relaxed); }
+
+  TimeStamp time(std::size_t i) override {
+    TimeStamp time = times_[i].load(std::memory_order_acquire);
+    return time != kNotRead ? time : keep(i, stat_time(*paths_[i]));
+  }
+
+ private:
+  TimeStamp keep(std::size_t i, TimeStamp read) {
+    TimeStamp expected = kNotRead;
+    if (times_[i].compare_exchange_strong(expected, read, std::memory_order_acq_rel)) return read;
+    return expected;
+  }
+  void work() {
+    for (;;) {
+      std::size_t begin = next_run_.fetch_add(kReadAheadRun, std::memory_order_relaxed);
+      if (begin >= paths_.size()) return;
+      std::size_t end = std::min(begin + kReadAheadRun, paths_.size());
+      for (std::size_t i = begin; i < end; ++i) {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        if (times_[i].load(std::memory_order_relaxed) == kNotRead) keep(i, stat_time(*paths_[i]));
+      }
+    }
+  }
+
+  std::vector<const std::string*> paths_;
+  std::vector<std::atomic<TimeStamp>> times_;
+  std::atomic<std::size_t> next_run_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::jthread> workers_;  // last, so joined before the rest goes
+};
 
 }  // namespace
 
-TimeStamp RealDisk::file_time(const std::string& path) {
-  if (!prefetched_.empty()) {
-    if (auto known = prefetched_index_.find(path)) return known->second->time;
-  }
-  return stat_time(path);
-}
+TimeStamp RealDisk::file_time(const std::string& path) { return stat_time(path); }
 
-void RealDisk::forget_prefetched() {
-  if (prefetched_.empty()) return;
-  prefetched_.clear();
-  prefetched_index_ = {};
-}
-
-void RealDisk::prefetch_times(const std::vector<std::string_view>& paths) {
-  forget_prefetched();
-  unsigned threads = std::min(std::thread::hardware_concurrency(), kMaxPrefetchThreads);
-  if (paths.size() < kPrefetchThreshold || threads < 2) return;
-  prefetched_.resize(paths.size());
-  {
-    std::vector<std::jthread> workers;
-    for (unsigned t = 0; t < threads; ++t) {
-      workers.emplace_back([&, t] {
-        std::size_t begin = paths.size() * t / threads, end = paths.size() * (t + 1) / threads;
-        for (std::size_t i = begin; i < end; ++i) prefetched_[i] = {paths[i], stat_time(paths[i])};
-      });
-    }
+std::unique_ptr<TimesReading> RealDisk::read_times(std::vector<const std::string*> paths) {
+  unsigned threads = std::min(std::thread::hardware_concurrency(), kMaxReadAheadThreads);
+  if (paths.size() < kReadAheadThreshold || threads < 2) return nullptr;
+  try {
+    return std::make_unique<ThreadedTimesReading>(std::move(paths), threads);
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to be had: file_time reads each
   }
-  for (Prefetched& entry : prefetched_) prefetched_index_.emplace(entry.name, &entry);
 }
 
 int RealDisk::touch(const std::string& path) { return rt::set_file_times(path, -1, -1); }

@@ -2,13 +2,13 @@
 // What the update engine asks of the file system: time stamps, touching,
 // removing, the current directory. Behind an interface so that the engine
 // can run against an in-memory file system with a fake clock in tests.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "make/hash_tables.h"
 
 namespace mk {
 
@@ -33,6 +33,16 @@ constexpr bool is_older(TimeStamp a, TimeStamp b, bool whole_seconds_only) {
   return a < b;
 }
 
+// The times of many files being read at once, apart from the caller; each
+// is asked for by its place among the names.
+class TimesReading {
+ public:
+  virtual ~TimesReading() = default;
+  // The time of the i-th name: as read ahead, or read now when the reading
+  // has not come to it yet; asked again, the same answer.
+  virtual TimeStamp time(std::size_t i) = 0;
+};
+
 class DiskInterface {
  public:
   virtual ~DiskInterface() = default;
@@ -46,12 +56,13 @@ class DiskInterface {
   virtual int change_directory(const std::string& path) = 0;
   virtual std::optional<std::string> current_directory() = 0;
   virtual TimeStamp now() = 0;
-  // Reads the times of files that are about to be asked for, ahead and at
-  // once; they are served until forget_prefetched (a command ran, a file was
-  // touched or the directory changed). The names must stay in place until
-  // then.
-  virtual void prefetch_times(const std::vector<std::string_view>& paths) { (void)paths; }
-  virtual void forget_prefetched() {}
+  // Starts reading the times of many files at once, where that is faster
+  // than one file_time call after another; null when it leaves them to
+  // file_time. The names must stay as they are while the reading lives.
+  virtual std::unique_ptr<TimesReading> read_times(std::vector<const std::string*> paths) {
+    (void)paths;
+    return nullptr;
+  }
 };
 
 // The host's file system through the run-time layer.
@@ -65,16 +76,9 @@ class RealDisk : public DiskInterface {
   TimeStamp now() override;
   // Many small stat calls are spread over threads: the file system answers
   // them in parallel, and a no-op run over a large project is mostly these.
-  void prefetch_times(const std::vector<std::string_view>& paths) override;
-  void forget_prefetched() override;
-
- private:
-  struct Prefetched {
-    std::string_view name;
-    TimeStamp time = 0;
-  };
-  std::vector<Prefetched> prefetched_;
-  NameIndex<Prefetched> prefetched_index_;
+  // The threads run while the goals are made, so that the engine's walk and
+  // the reading go side by side.
+  std::unique_ptr<TimesReading> read_times(std::vector<const std::string*> paths) override;
 };
 
 }  // namespace mk

@@ -49,7 +49,7 @@ DiversionError DiversionWriter::feed(std::string_view line) {
         if (!file) return DiversionError::kCannotOpen;
         fd_ = file->fd;
         at_line_start_ = true;
-        current_ += file->name;
+        current_ += shell_word(file->name);
         ++i;
       } else if (c == '+' && next == '>') {
         return DiversionError::kMissingOpen;

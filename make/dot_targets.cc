@@ -34,7 +34,7 @@ struct SpecialName {
   bool prefix;  // the name need only begin with it
   SpecialClass kind;
 };
-constexpr std::array<SpecialName, 16> kSpecialNames = {{
+constexpr std::array<SpecialName, 17> kSpecialNames = {{
     {".ERROR", false, SpecialClass::kRecipeHolding},
     {".GROUPPROLOG", false, SpecialClass::kRecipeHolding},
     {".GROUPEPILOG", false, SpecialClass::kRecipeHolding},
@@ -51,6 +51,7 @@ constexpr std::array<SpecialName, 16> kSpecialNames = {{
     {".POSIX", false, SpecialClass::kPosix},
     {".BRACEEXPAND", false, SpecialClass::kBraceExpand},
     {".NOAUTODEPEND", false, SpecialClass::kNoAutoDepend},
+    {".PHONY", false, SpecialClass::kPhony},
 }};
 
 bool is_absolute(std::string_view name) {
@@ -93,7 +94,11 @@ int operator_code(std::string_view token) {
 }
 
 void include_files(MakeState& state, const std::vector<std::string>& names, bool ignore) {
-  if (names.empty()) report_fatal(state, "No .INCLUDE file(s) specified");
+  if (names.empty()) {
+    if (state.reader.optional_include) return;
+    report_fatal(state, "No .INCLUDE file(s) specified");
+  }
+  state.reader.optional_include = false;  // the files read may have lines of their own
   for (const std::string& written : names) {
     std::string name = written;
     bool only_in_dirs = false;

@@ -24,6 +24,7 @@ enum class SpecialClass {
   kPosix,
   kBraceExpand,
   kNoAutoDepend,
+  kPhony,  // .PHONY: its prerequisites are no files
 };
 
 // The rule-line operator codes.

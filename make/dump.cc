@@ -93,10 +93,23 @@ void dump_rule(MakeState& state, std::string& out, const target_cell& cell, cons
     out += prerequisite->name;
     out += ' ';
   }
+  bool order_only = false;
   for (const prereq_link* link = rule.prereqs; link; link = link->next) {
     if (!link->cell) continue;
+    if (link->flags & kLinkOrderOnly) {
+      order_only = true;
+      continue;
+    }
     out += link->cell->name;
     out += ' ';
+  }
+  if (order_only) {
+    out += "| ";
+    for (const prereq_link* link = rule.prereqs; link; link = link->next) {
+      if (!link->cell || !(link->flags & kLinkOrderOnly)) continue;
+      out += link->cell->name;
+      out += ' ';
+    }
   }
   out += '\n';
   bool group = rule.flags & kRuleGroup;

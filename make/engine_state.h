@@ -44,6 +44,27 @@ struct RecentFileTimes {
   void forget() { used = next = 0; }
 };
 
+// The times of the goals' plain files, read at once while the goals are
+// made (target_cell::time_ahead is 1 + a cell's place in the reading).
+// Forgotten, as the recent times are.
+struct TimesAhead {
+  std::unique_ptr<TimesReading> reading;  // null: none (or forgotten)
+  bool ever_read = false;  // some cells may still point in from before
+};
+
+// The .SOURCE lists file lookup found, by the suffix after ".SOURCE" (""
+// for .SOURCE itself). A list is a cell, and cells are never taken out of
+// the table: the answers hold while it has as many cells as when they were
+// found.
+struct SourceListCache {
+  struct Entry {
+    std::string suffix;
+    target_cell* list = nullptr;  // null: there is no such list
+  };
+  std::size_t cells = 0;
+  std::vector<Entry> entries;
+};
+
 // One .SETDIR level: the directory to go back to and the .REMOVE list of the
 // level below.
 struct DirStackNode {
@@ -80,6 +101,8 @@ struct EngineState {
 
   TempFiles temp_files;
   RecentFileTimes recent_times;
+  TimesAhead times_ahead;
+  SourceListCache source_lists;
 
   // The rule a plain file without one is made with (see make_target); a
   // file without a rule has no prerequisites, so one is enough.

@@ -1,8 +1,10 @@
 #include "make/expander.h"
 
+#include <algorithm>
 #include <string>
 
 #include "make/diagnostics.h"
+#include "make/functions.h"
 #include "make/hash_tables.h"
 #include "make/make_limits.h"
 #include "make/make_state.h"
@@ -52,6 +54,8 @@ class Expander final : public ModifierHost {
   std::string run(std::string_view text) {
     top_text_ = text;
     Room room(state_, state_.expansion_limit);
+    // Most lines expand to about their own length: one allocation.
+    room.text.reserve(std::min(text.size(), state_.expansion_limit));
     expand_into(text, room, true);
     return std::move(room.text);
   }
@@ -235,14 +239,26 @@ class Expander final : public ModifierHost {
     }
     std::string_view raw_name = text.substr(pos + 1, name_end - pos - 1);
     std::string name;
-    if (raw_name.find('$') != std::string_view::npos) {
+    const bool computed = raw_name.find('$') != std::string_view::npos;
+    if (computed) {
+      // A call's arguments are expanded by the function, not as a name.
+      if (bounds.close != std::string_view::npos &&
+          call_if_function(text.substr(pos + 1, bounds.close - pos - 1), text[pos], out)) {
+        return next;
+      }
       Room computed(state_, out.left());
       expand_into(raw_name, computed, false);
       name = std::move(computed.text);
     } else {
       name.assign(raw_name);
     }
-    std::string value = macro_text(name, out);
+    macro_entry* entry = name.empty() ? nullptr : macro_lookup(state_, name);
+    if (!entry && !computed && bounds.close != std::string_view::npos &&
+        name.find_first_of(" \t") != std::string::npos &&
+        call_if_function(text.substr(pos + 1, bounds.close - pos - 1), text[pos], out)) {
+      return next;
+    }
+    std::string value = entry ? entry_text(*entry, out) : std::string();
     out.check(value.size());
     if (has_modifiers) {
       ModifierContext context;
@@ -257,11 +273,34 @@ class Expander final : public ModifierHost {
     return next;
   }
 
+  // A reference whose body begins with a function name and a blank is a
+  // call: its result goes to out. A name of that shape that is no function
+  // stays an undefined macro.
+  bool call_if_function(std::string_view body, char opening, Room& out) {
+    std::string_view word = function_word(body);
+    if (word.empty()) return false;
+    const FunctionSpec* function = find_function(word);
+    if (!function) {
+      if (state_.verbose) {
+        trace(state_, "No function `%S': $%c%S%c expands to nothing", word, opening, body,
+              opening == '(' ? ')' : '}');
+      }
+      return false;
+    }
+    out.append(call_function(*this, *function, body, opening));
+    return true;
+  }
+
   // The value of a macro, expanded unless literal; "" when undefined.
   std::string macro_text(std::string_view name, const Room& out) {
     if (name.empty()) return std::string();
     macro_entry* entry = macro_lookup(state_, name);
     if (!entry) return std::string();
+    return entry_text(*entry, out);
+  }
+
+  std::string entry_text(macro_entry& entry_ref, const Room& out) {
+    macro_entry* entry = &entry_ref;
     if (entry->flags & kMacroExpanding) {
       report_fatal(state_, "Detected circular macro expansion for \"%S\"", entry->name);
     }

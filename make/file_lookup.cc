@@ -1,5 +1,6 @@
 #include "make/file_lookup.h"
 
+#include "make/char_set.h"
 #include "make/diagnostics.h"
 #include "make/hash_tables.h"
 #include "make/library_members.h"
@@ -17,11 +18,58 @@ bool is_absolute(std::string_view name) {
 }
 
 // The suffix that picks the .SOURCE<suffix> list: from the last "." of the
-// file-name part, ".NULL" when there is none.
+// file-name part, ".NULL" when there is none. (Only the text after the
+// last "." is searched for a directory separator.)
 std::string_view search_suffix(const MakeState& state, std::string_view name) {
-  std::string_view base = file_name_part(state, name);
-  std::size_t dot = base.rfind('.');
-  return dot == std::string_view::npos ? std::string_view(".NULL") : base.substr(dot);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return ".NULL";
+  std::string_view suffix = name.substr(dot);
+  if (file_name_part(state, suffix).size() != suffix.size()) return ".NULL";
+  return suffix;
+}
+
+// The .SOURCE<suffix> list, null when there is none.
+target_cell* source_list(MakeState& state, std::string_view suffix) {
+  SourceListCache& cache = state.engine.source_lists;
+  if (cache.cells != state.targets.store.size()) {
+    cache.entries.clear();
+    cache.cells = state.targets.store.size();
+  }
+  for (const SourceListCache::Entry& entry : cache.entries) {
+    if (entry.suffix == suffix) return entry.list;
+  }
+  std::string name = ".SOURCE";
+  name += suffix;
+  target_cell* list = state.targets.find(name);
+  cache.entries.push_back({std::string(suffix), list});
+  return list;
+}
+
+void trace_check(MakeState& state, const std::string& name, TimeStamp time) {
+  if (state.verbose) {
+    trace(state, "checking for %S - %s", name, time != 0 ? "file exists" : "file does not exist");
+  }
+}
+
+// The time of path for the cell's file: read ahead when path is the
+// cell's own name and its time was read ahead, else from the file system.
+TimeStamp cell_file_time(MakeState& state, const target_cell& cell, const std::string& path) {
+  TimesReading* ahead = state.engine.times_ahead.reading.get();
+  if (ahead && cell.time_ahead != 0 && (&path == &cell.name || path == cell.name)) {
+    TimeStamp time = ahead->time(cell.time_ahead - 1);
+    trace_check(state, path, time);
+    return time;
+  }
+  return file_time(state, path, nullptr);
+}
+
+// A file read ahead: a plain name, neither special nor a pattern, member
+// or reference.
+bool read_ahead_candidate(const target_cell& cell) {
+  if (cell.status & (kCellSpecial | kCellMeta) || cell.attributes & (kAttrLibMember | kAttrSymbol)) return false;
+  static const CharSet kNotPlain("%()$");
+  return cell.found_path.empty() && !cell.name.empty() && cell.name[0] != '.' &&
+         kNotPlain.find_in(cell.name) == std::string_view::npos;
 }
 
 struct SearchResult {
@@ -41,7 +89,7 @@ SearchResult search_list(MakeState& state, target_cell& cell, target_cell& list)
     const std::string& directory = link->cell->name;
     std::string candidate =
         directory == ".NULL" ? cell.name : join_path(state, directory, cell.name);
-    cell.time = file_time(state, candidate, nullptr);
+    cell.time = cell_file_time(state, cell, candidate);
     if (!result.searched) {
       result.searched = true;
       result.first_candidate = candidate;
@@ -75,9 +123,7 @@ TimeStamp file_time(MakeState& state, const std::string& name, const target_cell
     // Only files that exist: a missing one may be made by the next command.
     if (time != 0) recent.remember(name, time);
   }
-  if (state.verbose) {
-    trace(state, "checking for %S - %s", name, time != 0 ? "file exists" : "file does not exist");
-  }
+  trace_check(state, name, time);
   return time;
 }
 
@@ -100,15 +146,13 @@ void find_file(MakeState& state, target_cell& cell) {
   if (state.posix && (cell.attributes & kAttrLibMember)) {
     from_library();
   } else if (is_absolute(cell.name)) {
-    cell.time = file_time(state, cell.name, nullptr);
+    cell.time = cell_file_time(state, cell, cell.name);
   } else if (cell.status & kCellTimeValid) {
-    cell.time = file_time(state, cell_path(cell), nullptr);
+    cell.time = cell_file_time(state, cell, cell_path(cell));
     return;
   } else {
     bool done = false;
-    std::string list_name = ".SOURCE";
-    list_name += search_suffix(state, cell.name);
-    if (target_cell* list = state.targets.find(list_name)) {
+    if (target_cell* list = source_list(state, search_suffix(state, cell.name))) {
       SearchResult r = search_list(state, cell, *list);
       if (r.searched) first_candidate = std::move(r.first_candidate);
       if (r.found) {
@@ -117,7 +161,7 @@ void find_file(MakeState& state, target_cell& cell) {
       }
     }
     if (!done) {
-      if (target_cell* list = state.targets.find(".SOURCE")) {
+      if (target_cell* list = source_list(state, "")) {
         SearchResult r = search_list(state, cell, *list);
         if (first_candidate.empty() && r.searched) first_candidate = std::move(r.first_candidate);
         if (r.found) found = std::move(r.found_path);
@@ -128,10 +172,10 @@ void find_file(MakeState& state, target_cell& cell) {
       // A member that the .SOURCE search (the built-in rules list .NULL)
       // did not find is read from inside its library; without any .SOURCE
       // its own file is tried first.
-      if (library && state.targets.find(".SOURCE")) {
+      if (library && source_list(state, "")) {
         from_library();
       } else {
-        cell.time = file_time(state, cell.name, nullptr);
+        cell.time = cell_file_time(state, cell, cell.name);
         if (cell.time == 0 && library) from_library();
       }
     }
@@ -148,8 +192,7 @@ void find_file(MakeState& state, target_cell& cell) {
 
 int touch_target(MakeState& state, const std::string& path, const target_cell* library) {
   if (library) return touch_member(state, file_name_part(state, path), library_path(*library));
-  state.engine.recent_times.forget();
-  state.engine.disk->forget_prefetched();
+  forget_file_times(state);
   return state.engine.disk->touch(path) == 0 ? 0 : 1;
 }
 
@@ -167,8 +210,62 @@ std::string join_path(const MakeState& state, std::string_view directory, std::s
 
 void clear_member_time_cache(MakeState& state) {
   forget_member_times(state);
+  forget_file_times(state);
+}
+
+void forget_file_times(MakeState& state) {
   state.engine.recent_times.forget();
-  state.engine.disk->forget_prefetched();
+  state.engine.times_ahead.reading.reset();
+}
+
+void read_times_ahead(MakeState& state) {
+  TimesAhead& ahead = state.engine.times_ahead;
+  if (ahead.ever_read) {
+    for (target_cell& cell : state.targets.store) cell.time_ahead = 0;
+  }
+  ahead.reading.reset();
+  ahead.ever_read = true;
+  // Only what the goals lead to: a goal that is one file of a large
+  // project reads that file's time alone. A file met is marked by its
+  // place among the names; the few other cells met are marked visiting.
+  std::vector<const std::string*> names;
+  names.reserve(state.targets.store.size());  // pages untouched stay free
+  std::vector<target_cell*> marked;
+  // Depth first, a frame per cell on the path: a list of thousands of
+  // prerequisites is walked in place, not copied.
+  struct Frame {
+    rule_block* rule;
+    prereq_link* next;
+  };
+  std::vector<Frame> path;
+  auto reach = [&](target_cell* cell) {
+    if (!cell || cell->time_ahead != 0 || (cell->status & kCellVisiting)) return;
+    if (read_ahead_candidate(*cell)) {
+      names.push_back(&cell->name);
+      cell->time_ahead = static_cast<std::uint32_t>(names.size());
+    } else {
+      cell->status |= kCellVisiting;
+      marked.push_back(cell);
+    }
+    if (cell->rule) path.push_back({cell->rule, cell->rule->prereqs});
+  };
+  for (target_cell* goal = state.target_list; goal; goal = goal->next_target) reach(goal);
+  while (!path.empty()) {
+    Frame& top = path.back();
+    if (!top.next) {
+      top.rule = top.rule->next;  // the next rule of a :: chain
+      if (top.rule)
+        top.next = top.rule->prereqs;
+      else
+        path.pop_back();
+      continue;
+    }
+    prereq_link* link = top.next;
+    top.next = link->next;
+    reach(link->cell);
+  }
+  for (target_cell* cell : marked) cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
+  ahead.reading = state.engine.disk->read_times(std::move(names));
 }
 
 }  // namespace mk

@@ -39,5 +39,12 @@ std::string join_path(const MakeState& state, std::string_view directory, std::s
 // times, and the few plain file times kept, are dropped whenever a command
 // runs or the directory changes.
 void clear_member_time_cache(MakeState& state);
+// The plain file times kept (read ahead or read recently) alone.
+void forget_file_times(MakeState& state);
+
+// Reads at once the times of the plain files the goals lead to, where the
+// file system does that faster than one file at a time; find_file takes
+// them from there until they are forgotten.
+void read_times_ahead(MakeState& state);
 
 }  // namespace mk

@@ -13,9 +13,10 @@ unsigned text_hash(std::string_view name) {
 }
 
 macro_entry* macro_lookup(MakeState& state, std::string_view name, std::uint16_t create_flags) {
-  if (macro_entry* found = state.macros.find(name)) return found;
+  std::size_t hash = NameIndex<macro_entry>::hash_of(name);
+  if (macro_entry* found = state.macros.find(name, hash)) return found;
   if (!(create_flags & kCreate)) return nullptr;
-  return state.macros.add(name, text_hash(name));
+  return state.macros.add(name, text_hash(name), hash);
 }
 
 std::string_view macro_value(const MakeState& state, const macro_entry& entry) {
@@ -34,9 +35,10 @@ std::string_view macro_value(const MakeState& state, std::string_view name) {
 }
 
 target_cell* cell_lookup(MakeState& state, std::string_view name, std::uint16_t create_flags) {
-  if (target_cell* found = state.targets.find(name)) return found;
+  std::size_t hash = NameIndex<target_cell>::hash_of(name);
+  if (target_cell* found = state.targets.find(name, hash)) return found;
   if (!(create_flags & kCreate)) return nullptr;
-  return state.targets.add(name, text_hash(file_name_part(state, name)));
+  return state.targets.add(name, text_hash(file_name_part(state, name)), hash);
 }
 
 target_cell* cell_lookup_base(MakeState& state, std::string_view name) {

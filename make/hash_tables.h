@@ -5,7 +5,6 @@
 #include <array>
 #include <functional>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "make/make_limits.h"
+#include "make/record_store.h"
 #include "make/records.h"
 
 namespace mk {
@@ -34,10 +34,13 @@ class NameIndex {
   };
   using iterator = Slot*;
 
+  static std::size_t hash_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
   iterator end() const { return nullptr; }
-  iterator find(std::string_view name) const {
+  iterator find(std::string_view name) const { return find(name, hash_of(name)); }
+  // find with the name's hash_of already at hand.
+  iterator find(std::string_view name, std::size_t hash) const {
     if (slots_.empty()) return nullptr;
-    std::size_t hash = hash_of(name);
     for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (!slot.second) return nullptr;
@@ -47,10 +50,15 @@ class NameIndex {
   // Adds a record under name (which must be its name) unless the name is
   // there already.
   std::pair<iterator, bool> emplace(std::string_view name, Record* record) {
-    if (iterator found = find(name)) return {found, false};
+    std::size_t hash = hash_of(name);
+    if (iterator found = find(name, hash)) return {found, false};
+    return {insert_new(hash, record), true};
+  }
+  // Adds a record whose name (of that hash) is known not to be there.
+  iterator insert_new(std::size_t hash, Record* record) {
     if ((count_ + 1) * 10 > slots_.size() * 7) grow();  // load at most 0.7
     ++count_;
-    return {place(hash_of(name), record), true};
+    return place(hash, record);
   }
   void erase(iterator slot) {
     // Backward-shift deletion keeps every probe sequence unbroken.
@@ -69,7 +77,6 @@ class NameIndex {
   std::size_t size() const { return count_; }
 
  private:
-  static std::size_t hash_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
   Slot* place(std::size_t hash, Record* record) {
     std::size_t i = hash & mask_;
     while (slots_[i].second) i = (i + 1) & mask_;
@@ -93,14 +100,16 @@ template <class Record>
 struct HashTable {
   std::array<Record*, kHashBuckets> buckets{};
   NameIndex<Record> index;
-  std::deque<Record> store;  // records never move
+  RecordStore<Record> store;  // records never move
 
-  Record* find(std::string_view name) const {
-    auto slot = index.find(name);
+  Record* find(std::string_view name) const { return find(name, NameIndex<Record>::hash_of(name)); }
+  Record* find(std::string_view name, std::size_t hash) const {
+    auto slot = index.find(name, hash);
     return slot ? slot->second : nullptr;
   }
-  // A new zeroed record pushed at the head of the given bucket.
-  Record* add(std::string_view name, unsigned bucket);
+  // A new zeroed record pushed at the head of the given bucket; the name
+  // must not be in the table yet, and hash is its NameIndex hash_of.
+  Record* add(std::string_view name, unsigned bucket, std::size_t hash);
 };
 
 using MacroTable = HashTable<macro_entry>;
@@ -125,7 +134,7 @@ target_cell* cell_lookup_base(MakeState& state, std::string_view name);
 
 // ---- template body
 template <class Record>
-Record* HashTable<Record>::add(std::string_view name, unsigned bucket) {
+Record* HashTable<Record>::add(std::string_view name, unsigned bucket, std::size_t hash) {
   Record& record = store.emplace_back();
   record.name.assign(name.data(), name.size());
   if constexpr (std::is_same_v<Record, macro_entry>) {
@@ -134,7 +143,7 @@ Record* HashTable<Record>::add(std::string_view name, unsigned bucket) {
     record.next_in_bucket = buckets[bucket];
   }
   buckets[bucket] = &record;
-  index.emplace(record.name, &record);
+  index.insert_new(hash, &record);
   return &record;
 }
 

@@ -81,6 +81,7 @@ Candidate examine(MakeState& state, const std::string& name, Pass pass) {
     scratch.status = real->status;
     scratch.attributes = real->attributes;
     scratch.time = real->time;
+    scratch.time_ahead = real->time_ahead;
   } else {
     scratch.name = name;
   }
@@ -96,7 +97,7 @@ void add_fixed_prereqs(MakeState& state, const target_cell& pattern, rule_block&
                        int* traced) {
   for (prereq_link* link = pattern.fixed_prereqs; link; link = link->next) {
     if (!link->cell) continue;
-    prereq_add(state, rule.prereqs, link->cell, false);
+    prereq_add_kind(state, rule.prereqs, link->cell, false, link->flags & kLinkOrderOnly);
     if (!traced) continue;
     if (*traced == 0) trace(state, "Added explicit prerequisite from meta-rule [%S]\n", link->cell->name);
     ++*traced;

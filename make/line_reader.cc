@@ -42,6 +42,11 @@ bool ends_with_continuation(std::string_view physical) {
 // Appends a physical line, cutting it at a comment; "\#" becomes "#".
 // Returns true when the line held a comment.
 bool append_without_comment(std::string& line, std::string_view physical) {
+  // Quotes and backslashes matter only before a "#": most lines have none.
+  if (!std::memchr(physical.data(), '#', physical.size())) {
+    line.append(physical);
+    return false;
+  }
   bool quoted = false;
   char previous = 0;
   for (char c : physical) {

@@ -4,6 +4,7 @@
 #include "make/expander.h"
 #include "make/hash_tables.h"
 #include "make/make_state.h"
+#include "make/shell_output.h"
 #include "make/text_routines.h"
 #include "make/token_scanner.h"
 
@@ -33,6 +34,21 @@ std::string clean_value(std::string_view value) {
 
 std::string appended_value(MakeState& state, const macro_entry& entry, std::string_view value) {
   return concat_with_blank(macro_value(state, entry), value);
+}
+
+// NAME ?= value defines NAME only when it is undefined; NAME != command
+// defines it as the command's output (as $(shell command) gives it).
+bool extended_assignment(MakeState& state, const std::string& name, char kind, const char* value_start,
+                         token_cursor& cursor) {
+  cursor.rest();
+  std::string value = clean_value(value_start);
+  if (kind == '?') {
+    if (!macro_lookup(state, name)) macro_define(state, name, value, 0);
+  } else {
+    std::string output = shell_output(state, text_expand(state, value));
+    macro_define(state, name, output, 0);
+  }
+  return true;
 }
 
 }  // namespace
@@ -70,6 +86,9 @@ macro_entry* macro_define(MakeState& state, std::string_view name, std::string_v
 }
 
 bool macro_line(MakeState& state, std::string_view line) {
+  // Every assignment operator holds "=": a line without one (most rule
+  // lines) is not copied and scanned.
+  if (line.find('=') == std::string_view::npos) return false;
   std::string buffer(line);
   token_cursor cursor(buffer);
   std::string name(Get_token(state, cursor, "=+:", false));
@@ -82,6 +101,10 @@ bool macro_line(MakeState& state, std::string_view line) {
     return true;
   }
   std::string_view op = Get_token(state, cursor, "=+:", false);
+  // NAME ?= value and NAME != command: the "?" or "!" is a word of its own
+  // (NAME?= is the name "NAME?"), with "=" right after it.
+  bool extension = (op == "?" || op == "!") && cursor.saved == '=' && !name.empty();
+  if (extension) return extended_assignment(state, name, op[0], op.data() + 2, cursor);
   if (!is_operator(op) || name.empty()) return false;
   // The operator proper; a "+" right after it begins the value.
   std::size_t op_length = op.size();

@@ -17,9 +17,11 @@
 #include "make/environment.h"
 #include "make/hash_tables.h"
 #include "make/library_members.h"
+#include "make/link_index.h"
 #include "make/make_limits.h"
 #include "make/meta_rules.h"
 #include "make/reader_state.h"
+#include "make/record_store.h"
 #include "make/records.h"
 
 namespace mk {
@@ -53,12 +55,12 @@ struct MakeState {
   // ---- tables and records
   MacroTable macros;
   TargetTable targets;
-  std::deque<rule_block> rule_store;
-  std::deque<prereq_link> link_store;
+  RecordStore<rule_block> rule_store;
+  RecordStore<prereq_link> link_store;
   // Indexes of long prerequisite lists, by the address of the list head.
   std::unordered_map<prereq_link* const*, PrereqIndex> prereq_indexes;
-  std::deque<recipe_line> recipe_store;
-  std::deque<member_map> member_store;
+  RecordStore<recipe_line> recipe_store;
+  RecordStore<member_map> member_store;
   member_map* members = nullptr;       // newest first
   // The libraries of each member cell, newest last (what library_of reads).
   std::unordered_map<const target_cell*, std::vector<target_cell*>> member_libraries;
@@ -100,6 +102,10 @@ struct MakeState {
   int current_line = 0;
   bool importing_environment = false;  // trace prefix "environment: "
   bool evaluating_conditional = false;  // references do not mark macros used
+  // Calls of the $(name args) form so far: a line whose expansion is empty
+  // but called one (such as $(info ...)) is read, not an error.
+  unsigned long function_calls = 0;
+  int call_depth = 0;  // $(call ...) nesting
 
   // ---- conditionals
   ConditionalState conditionals;
@@ -120,6 +126,9 @@ struct MakeState {
   std::ostream* out = &std::cout;  // -p, -V, traces
   std::ostream* err = &std::cerr;  // diagnostics
   Environment environment;
+  // "make: Leaving directory '...'" under -w or -C, written when make ends
+  // (by quit_make too); empty when no directory line was asked for.
+  std::string leaving_directory_line;
 
   // Called by report_fatal and report_error to stop make (quit_make with
   // exit); when unset or when it returns, MakeExit{255} is thrown.

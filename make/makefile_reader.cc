@@ -20,6 +20,26 @@ bool only_blanks(std::string_view text) {
   return true;
 }
 
+bool starts_with_word(const std::string& line, std::string_view word) {
+  return line.size() > word.size() && line.compare(0, word.size(), word) == 0 &&
+         is_blank(line[word.size()]);
+}
+
+// include files is read as .INCLUDE : files; -include and sinclude (names
+// that may be missing, or none at all) as .INCLUDE .IGNORE : files.
+void rewrite_include_word(MakeState& state, std::string& line) {
+  if (line[0] == 'i') {
+    if (starts_with_word(line, "include")) line.replace(0, 7, ".INCLUDE:");
+  } else if (line[0] == '-' || line[0] == 's') {
+    for (std::string_view word : {std::string_view("-include"), std::string_view("sinclude")}) {
+      if (!starts_with_word(line, word)) continue;
+      line.replace(0, word.size(), ".INCLUDE .IGNORE :");
+      state.reader.optional_include = true;
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 void parse_makefile(MakeState& state, bool from_file) {
@@ -68,10 +88,10 @@ void parse_makefile(MakeState& state, bool from_file) {
     }
 
     if (line.empty()) continue;
-    if (line.size() >= 8 && line.compare(0, 7, "include") == 0 && is_blank(line[7]))
-      line.replace(0, 7, ".INCLUDE:");
+    rewrite_include_word(state, line);
     if (macro_line(state, line)) continue;
     int answer = parse_rule_line(state, line);
+    state.reader.optional_include = false;
     switch (answer) {
       case 0:
         break;

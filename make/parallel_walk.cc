@@ -112,20 +112,20 @@ Visit visit_prereq(MakeState& state, BuildPlan& plan, Progress& record, target_c
 // the first time, then those waited for.
 void walk_prereqs(MakeState& state, BuildPlan& plan, Progress& record) {
   TargetMake& m = record.make;
-  auto take = [&](target_cell& p, const Visit& v) {
+  auto take = [&](target_cell& p, bool order_only, const Visit& v) {
     if (v.running) {
-      plan.wait(record, *v.running, &p, v.blocked);
+      plan.wait(record, *v.running, &p, v.blocked, order_only);
       return true;
     }
     m.status |= v.status;
-    return prereq_made(state, m, p);
+    return prereq_made(state, m, p, order_only);
   };
   if (!record.walked) {
     record.walked = true;
     for (prereq_link* link = m.rule->prereqs; link; link = link->next) {
       if (!link->cell) continue;
       prepare_prereq(state, m, *link);
-      if (!take(*link->cell, visit_prereq(state, plan, record, *link->cell))) break;
+      if (!take(*link->cell, link->flags & kLinkOrderOnly, visit_prereq(state, plan, record, *link->cell))) break;
     }
   }
   while (record.outstanding == 0 && !record.waits.empty() && !m.stopped) {
@@ -134,7 +134,7 @@ void walk_prereqs(MakeState& state, BuildPlan& plan, Progress& record) {
     for (const Wait& wait : waits) {
       target_cell& p = *wait.cell;
       Visit v = wait.blocked ? visit_prereq(state, plan, record, p) : Visit{wait.on->make.status};
-      if (!take(p, v)) break;
+      if (!take(p, wait.order_only, v)) break;
     }
   }
 }

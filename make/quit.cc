@@ -22,6 +22,13 @@ bool return_to_makedir(MakeState& state) {
 
 void clean_temp_files(MakeState& state) { remove_temp_files(state); }
 
+void write_leaving_directory_line(MakeState& state) {
+  if (state.leaving_directory_line.empty()) return;
+  *state.out << state.leaving_directory_line;
+  state.out->flush();
+  state.leaving_directory_line.clear();
+}
+
 namespace {
 
 void remove_target(MakeState& state, const target_cell& target) {
@@ -55,6 +62,7 @@ void quit_make(MakeState& state, target_cell* target, bool exit_make) {
   }
   return_to_makedir(state);
   clean_temp_files(state);
+  write_leaving_directory_line(state);
   if (exit_make) throw MakeExit{kExitFatal};
 }
 

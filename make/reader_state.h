@@ -36,8 +36,13 @@ struct ReaderState {
   int skipping = 0;               // skip state of the innermost .IF level
   std::size_t builtin_index = 0;  // next built-in line
 
-  // Set where no file may be read (fuzzing): every name is missing.
+  // Set where no file may be read (fuzzing): every name is missing, and
+  // $(shell), $(wildcard) and $(realpath) give nothing.
   bool no_files = false;
+
+  // The line being parsed was written -include or sinclude: an empty list
+  // of names (say, $(wildcard *.d) before the first build) is no error.
+  bool optional_include = false;
 
   PendingRule pending;
   target_cell* default_rule = nullptr;  // the latest .DEFAULT

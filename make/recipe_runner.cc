@@ -271,7 +271,7 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
   std::string all;
   for (prereq_link* link = rule.prereqs; link; link = link->next) {
     target_cell* p = link->cell;
-    if (!p) continue;
+    if (!p || (link->flags & kLinkOrderOnly)) continue;
     std::string name;
     if (p->rule && (p->rule->attributes & kAttrSetdir) && !p->rule->directory.empty()) {
       name = p->rule->directory;

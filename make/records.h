@@ -6,7 +6,6 @@
 #include <string>
 
 #include "make/sparse_text.h"
-#include <unordered_map>
 
 namespace mk {
 
@@ -69,6 +68,8 @@ constexpr std::uint16_t kCellRuleTarget = 0x0400;
 constexpr std::uint16_t kCellMeta = 0x0800;
 constexpr std::uint16_t kCellInferred = 0x1000;
 constexpr std::uint16_t kCellMemberTime = 0x2000;  // time read from inside a library: whole seconds
+constexpr std::uint16_t kCellPhony = 0x4000;      // named by .PHONY: never a file, always remade
+constexpr std::uint16_t kCellCycleFree = 0x8000;  // internal: the cycle check walked it, no cycle
 
 // ---- rule_block::flags
 constexpr std::uint16_t kRuleBeingMade = 0x0001;
@@ -78,6 +79,9 @@ constexpr std::uint16_t kRuleGroup = 0x0020;  // group recipe [ ... ]
 // ---- prereq_link::flags
 constexpr std::uint16_t kLinkWithRecipe = 0x01;
 constexpr std::uint16_t kLinkWithoutRecipe = 0x80;
+// Given after "|": made first, never makes the target out of date, not in
+// $&, $^ or $?.
+constexpr std::uint16_t kLinkOrderOnly = 0x02;
 
 // ---- recipe prefix flags (recipe_line::flags, rule attributes)
 constexpr std::uint16_t kPrefixSilent = 0x0002;  // @
@@ -107,6 +111,9 @@ struct target_cell {
   SparseText found_path;   // where the file was found, when not under its name
   std::uint16_t status = 0;
   std::uint16_t attributes = 0;
+  // 1 + the cell's place among the times read ahead, 0 when none was
+  // (fills what would be padding before time).
+  std::uint32_t time_ahead = 0;
   std::int64_t time = 0;  // nanoseconds; 0: does not exist or not looked at
   target_cell* next_target = nullptr;     // list of targets to make
   target_cell* next_on_line = nullptr;    // targets of the rule line being read
@@ -137,16 +144,6 @@ struct prereq_link {
   prereq_link** owner = nullptr;  // the list head the link belongs to
   std::uint16_t flags = 0;
   prereq_link* next = nullptr;
-};
-
-// The index prereq_add keeps for a long list, so that adding to it stays
-// O(1). It is trusted only while head and tail are as it last saw them;
-// code that changes a list other than through prereq_add calls
-// prereq_list_changed.
-struct PrereqIndex {
-  prereq_link* head = nullptr;
-  prereq_link* tail = nullptr;
-  std::unordered_map<const target_cell*, prereq_link*> links;
 };
 
 struct recipe_line {

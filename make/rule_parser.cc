@@ -32,6 +32,8 @@ struct RuleLine {
   std::vector<target_cell*> targets;  // last named first
   std::vector<target_cell*> prereqs;  // in the order given
   std::vector<std::string> prereq_names;
+  // prereqs from this index on came after a lone "|": order-only.
+  std::size_t order_only_from = static_cast<std::size_t>(-1);
 };
 
 std::string_view setdir_directory(const std::string& token) {
@@ -83,9 +85,16 @@ void ordinary_handling(MakeState& state, const RuleLine& line, std::uint16_t att
         op = kOpColon;
       }
       std::vector<MetaRule*> registered;
-      for (target_cell* prereq : line.prereqs) {
-        if (MetaRule* rule = register_meta_rule(state, op == kOpDoubleColon, *target, prereq))
+      for (std::size_t i = 0; i < line.prereqs.size(); ++i) {
+        target_cell* prereq = line.prereqs[i];
+        const bool order_only = i >= line.order_only_from;
+        std::size_t links_before = order_only ? state.link_store.size() : 0;
+        if (MetaRule* rule = register_meta_rule(state, op == kOpDoubleColon, *target, prereq)) {
           registered.push_back(rule);
+        } else if (order_only && state.link_store.size() != links_before) {
+          // A plain prerequisite kept with the pattern, new and order-only.
+          prereq_add(state, target->fixed_prereqs, prereq, true)->flags |= kLinkOrderOnly;
+        }
       }
       if (registered.empty()) registered.push_back(register_meta_rule(state, op == kOpDoubleColon, *target, nullptr));
       for (MetaRule* rule : registered) {
@@ -108,8 +117,8 @@ void ordinary_handling(MakeState& state, const RuleLine& line, std::uint16_t att
     if (line.op == kOpMinus) rule.prereqs = nullptr;
     bool at_front = line.op == kOpCaret && rule.prereqs;
     for (std::size_t i = 0; i < line.prereqs.size(); ++i) {
-      target_cell* prereq = line.prereqs[at_front ? line.prereqs.size() - 1 - i : i];
-      prereq_add(state, rule.prereqs, prereq, at_front);
+      std::size_t at = at_front ? line.prereqs.size() - 1 - i : i;
+      prereq_add_kind(state, rule.prereqs, line.prereqs[at], at_front, at >= line.order_only_from);
     }
   }
 
@@ -191,6 +200,10 @@ int special_handling(MakeState& state, RuleLine& line, SpecialClass kind) {
     case SpecialClass::kNoAutoDepend:
       state.no_auto_depend = true;
       break;
+    case SpecialClass::kPhony:
+      for (target_cell* prereq : line.prereqs) prereq->status |= kCellPhony;
+      ordinary_handling(state, alone, 0, false);  // kept as its list, for -p
+      break;
     case SpecialClass::kNone:
       break;
   }
@@ -247,6 +260,7 @@ void clear_status(const std::vector<target_cell*>& cells, std::uint16_t bits) {
 
 int parse_rule_line(MakeState& state, std::string& source) {
   std::size_t semicolon = std::string::npos;
+  const unsigned long calls_before = state.function_calls;
   std::string text = text_expand(state, source, &semicolon);
   if (semicolon != std::string::npos && semicolon < source.size()) {
     source[semicolon] = '\t';
@@ -269,7 +283,7 @@ int parse_rule_line(MakeState& state, std::string& source) {
       line.op = code;
       break;
     }
-    std::string name(token);
+    std::string_view name = token;  // valid until the next Get_token
     if (std::uint16_t bit = attribute_code(name)) {
       if (bit == kAttrSetdir) {
         if (have_setdir) {
@@ -277,7 +291,7 @@ int parse_rule_line(MakeState& state, std::string& source) {
           report_fatal(state, "Only one %S attribute allowed in rule line", ".SETDIR");
         }
         have_setdir = true;
-        line.setdir = name;
+        line.setdir.assign(name);
       }
       line.attributes |= bit;
       continue;
@@ -308,6 +322,9 @@ int parse_rule_line(MakeState& state, std::string& source) {
   std::reverse(line.targets.begin(), line.targets.end());  // last named first
   if (!line.op) {
     clear_status(line.targets, kCellVisiting);
+    // $(info ...), $(warning ...) alone on a line: done by the expansion.
+    if (line.targets.empty() && !line.attributes && state.function_calls != calls_before)
+      return kRuleNoRecipe;
     return kNotRuleLine;
   }
   for (target_cell* target : line.targets) {
@@ -316,10 +333,18 @@ int parse_rule_line(MakeState& state, std::string& source) {
   }
 
   bool percent_prereq = false;
+  // Compilers' dependency files name a header again each time it is
+  // reached: in an included file a repeated prerequisite is taken once,
+  // silently.
+  const bool in_included_file = state.reader.files.depth() > 1;
   for (;;) {
     std::string_view token = Get_token(state, cursor, "", false);
     if (token.empty()) break;
-    std::string name(token);
+    if (token == "|") {  // what follows is made first but never makes the targets out of date
+      if (line.order_only_from > line.prereqs.size()) line.order_only_from = line.prereqs.size();
+      continue;
+    }
+    std::string_view name = token;  // valid until the next Get_token
     target_cell* cell = member_cell(state, name);
     std::size_t percent = name.find('%');
     if (percent != std::string::npos) {
@@ -336,8 +361,9 @@ int parse_rule_line(MakeState& state, std::string& source) {
     if (!(cell->status & kCellVisiting)) {
       cell->status |= kCellVisiting;
       line.prereqs.push_back(cell);
-      line.prereq_names.push_back(std::move(name));
-    } else if (!(cell->attributes & kAttrLibrary)) {
+      // Only special targets (.INCLUDE, .EXPORT, .IMPORT) read the names.
+      if (line_class != SpecialClass::kNone) line.prereq_names.emplace_back(name);
+    } else if (!(cell->attributes & kAttrLibrary) && !in_included_file) {
       report_warning(state, "Duplicate entry [%S] in prerequisite list", cell->name);
     }
   }

@@ -8,6 +8,7 @@
 #include "make/command_line.h"
 #include "make/conditionals.h"
 #include "make/diagnostics.h"
+#include "make/directory_lines.h"
 #include "make/dump.h"
 #include "make/file_lookup.h"
 #include "make/hash_tables.h"
@@ -19,6 +20,8 @@
 #include "make/make_goals.h"
 #include "make/make_state.h"
 #include "make/makefile_reader.h"
+#include "make/makeflags.h"
+#include "make/option_help.h"
 #include "make/predefined_macros.h"
 #include "make/quit.h"
 #include "make/targets.h"
@@ -31,18 +34,9 @@ namespace mk {
 
 namespace {
 
-std::string usage_line(const MakeState& state) {
-  std::string_view format = kUsageFormat;
-  std::size_t at = format.find("%s");
-  std::string line(format.substr(0, at));
-  line += state.program_name;
-  line += format.substr(at + 2);
-  return line;
-}
-
 // "-x" errors of the command line: message, usage, status 2.
 int usage_error(MakeState& state, const std::string& message) {
-  *state.err << state.program_name << ": " << message << "\n" << usage_line(state);
+  *state.err << state.program_name << ": " << message << "\n" << usage_line(state.program_name);
   state.err->flush();
   quit_make(state, nullptr, false);
   return kExitUsage;
@@ -79,6 +73,7 @@ bool act_on_letter(MakeState& state, char letter) {
     case 'u': state.unconditional = true; break;
     case 'v': state.verbose = true; break;
     case 'x': state.export_all = true; break;
+    case 'w': break;  // the directory lines, decided with -C and -s
     case 'V':
       version_banner(state);
       quit_make(state, nullptr, true);
@@ -86,6 +81,20 @@ bool act_on_letter(MakeState& state, char letter) {
     default: return false;
   }
   return true;
+}
+
+// -w, --print-directory, or -C without -s (letters of MAKEFLAGS count): the
+// line before anything is read, and its pair for the end. -C hands the
+// lines down to the children with a w, as GNU make does.
+void write_entering_directory_line(MakeState& state, CommandLine& line, int level) {
+  const std::string& letters = line.option_letters;
+  bool wanted = letters.find('w') != std::string::npos ||
+                (line.gnu_change_directory && letters.find('s') == std::string::npos);
+  if (!wanted || line.no_print_directory) return;
+  if (letters.find('w') == std::string::npos) line.option_letters.push_back('w');
+  std::string directory = rt::current_directory().value_or(state.makedir);
+  *state.out << directory_line(state.program_name, level, true, directory) << std::flush;
+  state.leaving_directory_line = directory_line(state.program_name, level, false, directory);
 }
 
 void read_startup_file(MakeState& state) {
@@ -188,7 +197,7 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
   // 2-3. MAKEFLAGS, then the arguments.
   CommandLine line;
   if (std::optional<std::string> makeflags = state.environment.get("MAKEFLAGS"))
-    scan_makeflags(*makeflags, line);
+    scan_makeflags(*makeflags, line, state.environment.get("MFLAGS").has_value());
   std::vector<std::string> words(args.begin() + (args.empty() ? 0 : 1), args.end());
   scan_arguments(words, line);
   if (line.dump) state.dump = true;
@@ -205,6 +214,15 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
         version_banner(state);
         quit_make(state, nullptr, true);
         break;
+      case ImmediateOption::kVersion:
+      case ImmediateOption::kHelp:
+        if (option.kind == ImmediateOption::kVersion)
+          version_banner(state);
+        else
+          *state.out << help_text(state.program_name) << std::flush;
+        return_to_makedir(state);
+        restore_interrupt_handlers();
+        return 0;
     }
   }
   if (line.failure == CommandLine::kMissingArgument)
@@ -213,6 +231,8 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
     report_fatal(state, "Too many makefiles specified.");
   if (line.failure == CommandLine::kBadJobCount)
     return usage_error(state, "Option -j argument is not a number of jobs");
+  if (line.failure == CommandLine::kUnknownLongOption)
+    return usage_error(state, "Unknown option " + line.failed_word);
 
   // 4. Targets.
   for (const std::string& name : line.targets) {
@@ -229,11 +249,17 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
       return usage_error(state, std::string("Unknown option -") + letter);
   }
 
-  // 6. MFLAGS and MAKEFLAGS, with the job count and server.
+  const int level = make_level(state.environment.get("MAKELEVEL"));
+  write_entering_directory_line(state, line, level);
+
+  // 6. MFLAGS and MAKEFLAGS, with the job count and server. The children
+  // get MAKEFLAGS in a form that GNU make reads as well.
   JobSetup jobs = set_up_jobs(state, line);
   macro_define(state, "MFLAGS", mflags_value(line), kMacroStaticName);
-  macro_define(state, "MAKEFLAGS", makeflags_value(line, jobs.makeflags_words), kMacroStaticName);
-  macro_export(state, "MAKEFLAGS", macro_value(state, "MAKEFLAGS"));
+  const std::string makeflags = makeflags_value(line, jobs.makeflags_words);
+  const std::string children_makeflags = makeflags_for_children(line, jobs.makeflags_words);
+  macro_define(state, "MAKEFLAGS", makeflags, kMacroStaticName);
+  macro_export(state, "MAKEFLAGS", children_makeflags);
 
   // 7-8. Built-in rules and the start-up file; nothing in them is a goal.
   bool targets_given = state.targets_given;
@@ -244,8 +270,16 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
   if (state.read_startup) read_startup_file(state);
   state.targets_given = targets_given;
 
-  // 9. The environment, unless -e or -E.
+  // 9. The environment, unless -e or -E. Its MAKEFLAGS is the children's
+  // form, which does not replace the macro's; nor does the MFLAGS a GNU
+  // make parent exports, whose letters are not this make's.
+  auto keep_makeflags_form = [&] {
+    if (macro_value(state, "MAKEFLAGS") == children_makeflags)
+      macro_define(state, "MAKEFLAGS", makeflags, kMacroStaticName);
+    if (line.makeflags_from_gnu) macro_define(state, "MFLAGS", mflags_value(line), kMacroStaticName);
+  };
   import_environment_before_makefiles(state);
+  keep_makeflags_form();
 
   // 10. The makefiles.
   bool read_one = false;
@@ -263,6 +297,7 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
   // 11-13. Open conditionals, -e, command-line macros.
   if (cond_open(state)) report_fatal(state, "Missing .END for .IF");
   import_environment_after_makefiles(state);
+  keep_makeflags_form();
   for (const std::string& macro : line.macros)
     if (macro.find('=') != std::string::npos) cmdline_macro(state, macro);
 
@@ -283,8 +318,11 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
     if (rt::change_directory(state.setdir) != 0 && !(state.global_attributes & kAttrIgnore))
       report_fatal(state, "Unable to change directory to `%S'", state.setdir);
   }
-  macro_export(state, "MAKEFLAGS", macro_value(state, "MAKEFLAGS"));
   if (state.export_all) export_all_macros(state);
+  // A makefile that set MAKEFLAGS hands down what it set.
+  std::string_view now = macro_value(state, "MAKEFLAGS");
+  macro_export(state, "MAKEFLAGS", now == makeflags ? children_makeflags : std::string(now));
+  macro_export(state, "MAKELEVEL", std::to_string(level + 1));
 
   // 20-21. Make, then return.
   if (jobs.jobs != 1) {
@@ -297,6 +335,7 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
     report_error(state, "Unable to return to directory `%S'", state.makedir);
   restore_interrupt_handlers();
   clean_temp_files(state);
+  write_leaving_directory_line(state);
   return status;
 }
 

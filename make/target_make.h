@@ -40,8 +40,9 @@ std::optional<int> begin_make(MakeState& state, TargetMake& m);
 // Before a prerequisite is made: dynamic names, library members.
 void prepare_prereq(MakeState& state, TargetMake& m, prereq_link& link);
 // After it was made (its status already in m.status): false when the
-// walk over the prerequisites stops there.
-bool prereq_made(MakeState& state, TargetMake& m, target_cell& p);
+// walk over the prerequisites stops there. An order-only prerequisite's
+// time does not count.
+bool prereq_made(MakeState& state, TargetMake& m, target_cell& p, bool order_only);
 // Once every prerequisite was made: the decision and, when out of date,
 // the remake. is_goal: the target is the goal being made.
 void decide_and_remake(MakeState& state, TargetMake& m, bool is_goal);

@@ -1,7 +1,6 @@
 #include "make/targets.h"
 
 #include <iterator>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -110,7 +109,7 @@ void build_index(MakeState& state, prereq_link*& head) {
   index.links.clear();
   index.head = head;
   for (prereq_link* link = head; link; link = link->next) {
-    index.links.emplace(link->cell, link);
+    index.links.add(link);
     index.tail = link;
   }
 }
@@ -126,9 +125,8 @@ prereq_link* prereq_add(MakeState& state, prereq_link*& head, target_cell* cell,
     PrereqIndex& index = indexed->second;
     bool intact = head && index.head == head && index.tail && !index.tail->next &&
                   index.tail->owner == &head;
-    auto found = intact ? index.links.find(cell) : index.links.end();
-    if (intact && found != index.links.end() && found->second->cell == cell) return found->second;
-    if (intact && found == index.links.end()) {
+    if (intact) {
+      if (prereq_link* found = index.links.find(cell)) return found;
       prereq_link* link = new_link(state, head, cell);
       if (at_front) {
         link->next = head;
@@ -138,7 +136,7 @@ prereq_link* prereq_add(MakeState& state, prereq_link*& head, target_cell* cell,
         index.tail->next = link;
         index.tail = link;
       }
-      index.links.emplace(cell, link);
+      index.links.add(link);
       return link;
     }
     state.prereq_indexes.erase(indexed);  // stale: walk and build it again
@@ -159,6 +157,19 @@ prereq_link* prereq_add(MakeState& state, prereq_link*& head, target_cell* cell,
     *tail = link;
   }
   if (length + 1 >= kIndexedListLength) build_index(state, head);
+  return link;
+}
+
+prereq_link* prereq_add_kind(MakeState& state, prereq_link*& head, target_cell* cell, bool at_front,
+                             bool order_only) {
+  if (!order_only) {
+    prereq_link* link = prereq_add(state, head, cell, at_front);
+    link->flags &= static_cast<std::uint16_t>(~kLinkOrderOnly);
+    return link;
+  }
+  std::size_t links_before = state.link_store.size();
+  prereq_link* link = prereq_add(state, head, cell, at_front);
+  if (state.link_store.size() != links_before) link->flags |= kLinkOrderOnly;
   return link;
 }
 
@@ -192,7 +203,7 @@ target_cell* cycle_check(MakeState&, target_cell* root) {
     target_cell* cell;
     prereq_link* next;
   };
-  std::unordered_set<const target_cell*> clear;
+  std::vector<target_cell*> clear;  // marked kCellCycleFree, unmarked at the end
   std::vector<Frame> stack;
   target_cell* found = nullptr;
 
@@ -201,7 +212,7 @@ target_cell* cycle_check(MakeState&, target_cell* root) {
       found = cell;
       return false;
     }
-    if (!cell->rule || clear.count(cell)) return true;
+    if (!cell->rule || (cell->status & kCellCycleFree)) return true;
     cell->status |= kCellVisiting;
     stack.push_back({cell, cell->rule->prereqs});
     return true;
@@ -211,8 +222,8 @@ target_cell* cycle_check(MakeState&, target_cell* root) {
   while (!stack.empty() && !found) {
     Frame& top = stack.back();
     if (!top.next) {
-      top.cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
-      clear.insert(top.cell);
+      top.cell->status = static_cast<std::uint16_t>((top.cell->status & ~kCellVisiting) | kCellCycleFree);
+      clear.push_back(top.cell);
       stack.pop_back();
       continue;
     }
@@ -221,6 +232,7 @@ target_cell* cycle_check(MakeState&, target_cell* root) {
     if (link->cell && link->cell != top.cell) enter(link->cell);
   }
   for (Frame& frame : stack) frame.cell->status &= static_cast<std::uint16_t>(~kCellVisiting);
+  for (target_cell* cell : clear) cell->status &= static_cast<std::uint16_t>(~kCellCycleFree);
   return found;
 }
 

@@ -32,6 +32,10 @@ void member_map_remove(MakeState& state, target_cell* member, target_cell* libra
 // when missing. A %-pattern cell is the fatal error "Special target [%S]
 // cannot be a prerequisite".
 prereq_link* prereq_add(MakeState& state, prereq_link*& head, target_cell* cell, bool at_front);
+// prereq_add for a prerequisite given after "|" (order_only) or not: a new
+// link takes that kind; a name given both ways is an ordinary prerequisite.
+prereq_link* prereq_add_kind(MakeState& state, prereq_link*& head, target_cell* cell, bool at_front,
+                             bool order_only);
 // To be called after a list was changed other than through prereq_add
 // (links removed or reordered, a link's cell replaced), so that the index
 // of a long list is built again.

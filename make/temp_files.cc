@@ -49,6 +49,25 @@ std::optional<TempFile> TempFiles::create(const std::string& suffix) {
   return std::nullopt;
 }
 
+std::string shell_word(std::string_view name) {
+  auto literal = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("/._-+,:=@%^").find(c) != std::string_view::npos;
+  };
+  bool plain = !name.empty();
+  for (char c : name) plain = plain && literal(c);
+  if (plain) return std::string(name);
+  std::string word = "'";
+  for (char c : name) {
+    if (c == '\'')
+      word += "'\\''";
+    else
+      word.push_back(c);
+  }
+  word.push_back('\'');
+  return word;
+}
+
 void TempFiles::remove_all(bool keep, const std::function<void(const std::string&)>& on_kept) {
   for (const std::string& name : names_) {
     if (keep) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mk {
@@ -31,5 +32,10 @@ class TempFiles {
  private:
   std::vector<std::string> names_;
 };
+
+// A name as one word of a shell command line: as it is when the shell takes
+// every character of it literally, else in single quotes (a quote inside
+// as '\''), so that a TMPDIR with a blank still names one file.
+std::string shell_word(std::string_view name);
 
 }  // namespace mk

@@ -1,5 +1,6 @@
 #include "make/text_routines.h"
 
+#include "make/char_set.h"
 #include "make/make_state.h"
 
 namespace mk {
@@ -38,12 +39,12 @@ bool is_dir_separator(const MakeState& state, char c) {
 
 std::string_view file_name_part(const MakeState& state, std::string_view name) {
   const std::string& separators = state.dirsepstr;
-  // One separator (Linux's "/") is the common case, and this is hot: every
-  // new target cell and every inference candidate asks for it.
-  std::size_t last = separators.size() == 1 ? name.rfind(separators[0])
-                     : separators.empty()   ? std::string_view::npos
-                                            : name.find_last_of(separators);
-  return last == std::string_view::npos ? name : name.substr(last + 1);
+  // This is hot: every new target cell and every inference candidate asks
+  // for it.
+  const CharSet separator_set(separators);
+  std::size_t start = name.size();
+  while (start > 0 && !separator_set.has(name[start - 1])) --start;
+  return name.substr(start);
 }
 
 }  // namespace mk

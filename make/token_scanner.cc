@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "make/char_set.h"
 #include "make/diagnostics.h"
 
 namespace mk {
@@ -36,9 +37,18 @@ std::string_view Get_token(MakeState& state, token_cursor& cursor, const char* d
   if (delimiters && delimiter_count + 3 >= kStopSetSize) {
     report_fatal(state, "Internal error: 10 too small in Get_token()");
   }
-  auto is_stop = [&](char c) {
-    return is_space(c) || (c != '\0' && delimiters && std::strchr(delimiters, c) != nullptr);
-  };
+  // The delimiters; what ends an ordinary token (white space, a delimiter,
+  // the end); what ends one in a group (white space, the first delimiter,
+  // the end).
+  CharSet delimiter_set, stop_set, group_stop_set;
+  for (std::size_t i = 0; i < delimiter_count; ++i) delimiter_set.add(delimiters[i]);
+  stop_set = delimiter_set;
+  for (char c : {' ', '\t', '\n', '\0'}) {
+    stop_set.add(c);
+    group_stop_set.add(c);
+  }
+  if (delimiter_count) group_stop_set.add(delimiters[0]);
+  const CharSet& token_end = group ? group_stop_set : stop_set;
 
   char* start = nullptr;
   char* end = nullptr;
@@ -70,14 +80,11 @@ std::string_view Get_token(MakeState& state, token_cursor& cursor, const char* d
         continue;
       }
       start = p;
-      if (delimiters && close[1] != '\0' && !is_stop(close[1])) {
+      if (delimiters && !stop_set.has(close[1])) {
         // "a b"c: the closing quote goes and the token runs on.
         std::memmove(close, close + 1, std::strlen(close + 1) + 1);
         end = close;
-        while (*end && !(group ? (is_space(*end) || (delimiter_count && *end == delimiters[0]))
-                               : is_stop(*end))) {
-          ++end;
-        }
+        while (!token_end.has(*end)) ++end;
       } else {
         cursor.quote = 0;
         end = close;
@@ -89,17 +96,13 @@ std::string_view Get_token(MakeState& state, token_cursor& cursor, const char* d
       end = p + std::strlen(p);
       break;
     }
-    bool at_delimiter = std::strchr(delimiters, *p) != nullptr;
-    if (at_delimiter && (!group || *p == delimiters[0])) {
+    if (delimiter_set.has(*p) && (!group || *p == delimiters[0])) {
       end = p;
-      while (*end && std::strchr(delimiters, *end)) ++end;
+      while (delimiter_set.has(*end)) ++end;
       break;
     }
     end = p;
-    while (*end && !(group ? (is_space(*end) || (delimiter_count && *end == delimiters[0]))
-                           : is_stop(*end))) {
-      ++end;
-    }
+    while (!token_end.has(*end)) ++end;
     if (end == start) ++end;  // a lone delimiter is a token of its own
     break;
   }

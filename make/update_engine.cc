@@ -83,7 +83,7 @@ rule_block* default_rule(MakeState& state) {
 }
 
 void refresh_time(MakeState& state, target_cell& target, bool ran) {
-  if (state.no_execute) {
+  if (state.no_execute || (target.status & kCellPhony)) {
     target.time = current_time(state);
     return;
   }
@@ -101,11 +101,12 @@ int remake(MakeState& state, TargetMake& m, int status) {
   rule_block& rule = *m.rule;
   target.status |= kCellLineTarget;
   bool ran = true;
+  const bool phony = target.status & kCellPhony;
   if (state.touch) {
-    print_touch(state, target);
+    if (!phony) print_touch(state, target);
   } else if (rule.recipe) {
     status = run_recipe(state, status, target, rule);
-  } else if (rule_block* fallback = default_rule(state)) {
+  } else if (rule_block* fallback = phony ? nullptr : default_rule(state)) {
     trace(state, "Executing the .DEFAULT rule");
     target_cell* cell = state.targets.find(".DEFAULT");
     target.attributes |= cell->attributes;
@@ -113,7 +114,7 @@ int remake(MakeState& state, TargetMake& m, int status) {
     rule.flags = fallback->flags | (rule.flags & kRuleBeingMade);
     rule.recipe = fallback->recipe;
     status = run_recipe(state, status, target, rule);
-  } else if (!(target.status & kCellRuleTarget)) {
+  } else if (!(target.status & (kCellRuleTarget | kCellPhony))) {
     report_fatal(state, "Don't know how to make %S", target.name);
   } else {
     ran = false;
@@ -200,7 +201,7 @@ std::optional<int> begin_make(MakeState& state, TargetMake& m) {
     }
   }
 
-  if (!rule->recipe) {
+  if (!rule->recipe && !(target.status & kCellPhony)) {
     if (state.verbose) trace(state, "No explicit rule found for [%S], trying meta-rules", target.name);
     if (!state.posix) infer_by_meta_rule(state, target, *rule);
     if (!rule->recipe) {
@@ -213,7 +214,7 @@ std::optional<int> begin_make(MakeState& state, TargetMake& m) {
     }
   }
 
-  if (!(target.status & kCellTimeValid)) {
+  if (!(target.status & (kCellTimeValid | kCellPhony))) {
     TimeStamp before = target.time;
     find_file(state, target);
     if ((target.status & kCellInferred) && target.time == 0) target.time = before;
@@ -244,7 +245,7 @@ void prepare_prereq(MakeState& state, TargetMake& m, prereq_link& link) {
   }
 }
 
-bool prereq_made(MakeState& state, TargetMake& m, target_cell& p) {
+bool prereq_made(MakeState& state, TargetMake& m, target_cell& p, bool order_only) {
   target_cell& target = *m.target;
   if (m.status != 0) {
     if (!state.keep_going) {
@@ -264,7 +265,7 @@ bool prereq_made(MakeState& state, TargetMake& m, target_cell& p) {
     member_map_remove(state, &p, &target);
     p.attributes &= ~kAttrLibMember;
   }
-  if (p.time > m.newest) {
+  if (!order_only && p.time > m.newest) {
     m.newest = p.time;
     m.newest_is_member = p.status & kCellMemberTime;
   }
@@ -325,7 +326,7 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
     } else {
       m.status |= make_target(state, p, p.rule, m.context);
     }
-    if (!prereq_made(state, m, p)) break;
+    if (!prereq_made(state, m, p, link->flags & kLinkOrderOnly)) break;
   }
   decide_and_remake(state, m, &target == state.engine.current_goal);
 
@@ -440,26 +441,10 @@ int make_all_goals(MakeState& state) {
   return result;
 }
 
-// The names of the plain files among the targets, whose times the goals
-// will ask for: read ahead at once.
-void prefetch_file_times(MakeState& state) {
-  std::vector<std::string_view> paths;
-  paths.reserve(state.targets.store.size());
-  for (const target_cell& cell : state.targets.store) {
-    if (cell.status & (kCellSpecial | kCellMeta) || cell.attributes & (kAttrLibMember | kAttrSymbol)) continue;
-    if (!cell.found_path.empty() || cell.name.empty() || cell.name[0] == '.' ||
-        cell.name.find_first_of("%()") != std::string::npos) {
-      continue;
-    }
-    paths.push_back(cell.name);
-  }
-  state.engine.disk->prefetch_times(paths);
-}
-
 }  // namespace
 
 int make_goals(MakeState& state) {
-  prefetch_file_times(state);
+  read_times_ahead(state);
   int result = 0;
   run_on_deep_stack([&]() { result = make_all_goals(state); });
   return result;

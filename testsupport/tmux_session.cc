@@ -80,6 +80,10 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
 
 void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-t", "test", "-l", text}); }
 
+void TmuxSession::resize(int width, int height) {
+  tmux({"resize-window", "-t", "test", "-x", std::to_string(width), "-y", std::to_string(height)});
+}
+
 std::string TmuxSession::capture(bool with_attributes) const {
   if (with_attributes) return tmux({"capture-pane", "-p", "-e", "-t", "test"});
   return tmux({"capture-pane", "-p", "-t", "test"});

@@ -29,6 +29,9 @@ class TmuxSession {
   void send_keys(const std::vector<std::string>& keys);
   // Text typed as it stands.
   void type(const std::string& text);
+  // The window (and its one pane) made width x height, as when a user
+  // resizes the terminal.
+  void resize(int width, int height);
 
   // The visible screen, one line per row, trailing blanks dropped; with
   // attributes, the colours and attributes as escape sequences too.

@@ -11,6 +11,8 @@
 #include "make/macros.h"
 #include "make/make_state.h"
 #include "make/predefined_macros.h"
+#include "make/text_routines.h"
+#include "make/token_scanner.h"
 
 namespace {
 
@@ -71,5 +73,31 @@ void BM_LookupAmong100k(benchmark::State& st) {
 BENCHMARK(BM_LookupAmong100k);
 
 }  // namespace
+
+// The tokens of a rule line's hundred prerequisites, as the rule-line
+// parser takes them.
+void BM_TokensOfALongLine(benchmark::State& st) {
+  Make m;
+  std::string line;
+  for (int i = 0; i < 100; ++i) line += " o" + std::to_string(i) + ".o";
+  std::string text;
+  for (auto _ : st) {
+    text = line;
+    mk::token_cursor cursor(text);
+    std::size_t tokens = 0;
+    while (!mk::Get_token(m.state, cursor, "", false).empty()) ++tokens;
+    benchmark::DoNotOptimize(tokens);
+  }
+}
+BENCHMARK(BM_TokensOfALongLine);
+
+// The file-name part, which every new cell and inference candidate asks
+// for, under the default separators.
+void BM_FileNamePart(benchmark::State& st) {
+  Make m;
+  const std::string name = "obj/sub/file12345.o";
+  for (auto _ : st) benchmark::DoNotOptimize(mk::file_name_part(m.state, name));
+}
+BENCHMARK(BM_FileNamePart);
 
 BENCHMARK_MAIN();

@@ -38,23 +38,40 @@ TEST(IniFile, SaveWritesOnlyChangesAndMakesTheFolder) {
   IniFile ini = IniFile::load(path);  // missing: empty
   EXPECT_EQ(ini.get("cmdpanel", "SaveOptions"), std::nullopt);
   ini.put("cmdpanel", "SaveOptions", "1");
-  ASSERT_TRUE(ini.save());
+  ASSERT_EQ(ini.save(), "");
   EXPECT_EQ(test_support::read_file(path), "[cmdpanel]\nSaveOptions=1\n");
   EXPECT_FALSE(ini.dirty());
   EXPECT_EQ(IniFile::load(path).get("CMDPANEL", "saveoptions"), "1");
 }
 
-TEST(IniFile, SaveFailsCleanlyWhereNothingCanBeWritten) {
-  ScratchDir dir("ini");
-  std::string path = dir.write("cmdpanel.ini", "[cmdpanel]\nTempNum=3\n");
-  chmod(dir.str().c_str(), 0500);
-  IniFile ini = IniFile::load(path);
-  ini.put("cmdpanel", "TempNum", "4");
-  bool saved = ini.save();
-  chmod(dir.str().c_str(), 0700);
-  if (geteuid() != 0) {
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(test_support::read_file(path), "[cmdpanel]\nTempNum=3\n");
+// Permission bits do not stop root, so the places that cannot be written
+// are made of the wrong kind of file.
+TEST(IniFile, SaveFailsWithTheReasonAndKeepsTheOldFileAndTheChanges) {
+  struct {
+    const char* name;
+    const char* blocker;  // made a file
+    const char* ini;      // under the scratch folder
+    const char* reason;
+  } rows[] = {
+      {"its folder is a file", "config", "config/cmdpanel.ini", "Not a directory"},
+      {"it is a folder", nullptr, "cmdpanel.ini", "Is a directory"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDir dir("ini");
+    if (row.blocker) dir.write(row.blocker, "a file\n");
+    else std::filesystem::create_directories(std::filesystem::path(dir / row.ini) / "kept");
+    IniFile ini = IniFile::load(dir / row.ini);
+    ini.put("cmdpanel", "TempNum", "4");
+    EXPECT_EQ(ini.save(), row.reason);
+    EXPECT_TRUE(ini.dirty());
+    // Nothing half-written is left beside it.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+      left.push_back(std::filesystem::relative(entry.path(), dir.path()).string());
+    std::vector<std::string> expected{"cmdpanel.ini", "cmdpanel.ini/kept"};
+    if (row.blocker) expected = {row.blocker};
+    EXPECT_EQ(left, expected);
   }
 }
 

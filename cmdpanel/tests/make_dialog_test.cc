@@ -35,7 +35,7 @@ CmdPanelApplication& app() { return *static_cast<CmdPanelApplication*>(QCoreAppl
 
 struct Started {
   std::vector<std::string> argv;
-  std::string path;
+  EnvironmentChanges environment;
 };
 
 class MakeDialogTest : public ::testing::Test {
@@ -52,10 +52,12 @@ class MakeDialogTest : public ::testing::Test {
     pif("cpnksh.pif", dir_ / "tools/term", dir_ / "tools/ksh");
     pif("cpncom.pif", dir_ / "tools/term", "command.com-not-installed");
     ctx_.program_dir = dir_ / "bin";
+    ctx_.product_root = dir_.path();
     ctx_.ini_path = dir_ / "config/cmdpanel.ini";
-    ctx_.start_program = [this](const std::vector<std::string>& argv, const std::string& path) {
-      started_.push_back({argv, path});
-      return true;
+    start_problem_.clear();
+    ctx_.start_program = [this](const std::vector<std::string>& argv, const EnvironmentChanges& environment) {
+      if (start_problem_.empty()) started_.push_back({argv, environment});
+      return start_problem_;
     };
     ctx_.open_document = [this](const QUrl& url) {
       opened_.push_back(url);
@@ -96,8 +98,11 @@ class MakeDialogTest : public ::testing::Test {
   ScratchDir dir_{"dialog"};
   ScopedEnv shell_{"SHELL", "/bin/ksh"};
   ScopedEnv tmpdir_{"TMPDIR", dir_ / "tmp"};
+  ScopedEnv rootdir_{"ROOTDIR", std::nullopt};
+  ScopedEnv path_{"PATH", "/usr/bin:/bin"};
   PanelContext ctx_;
   std::vector<Started> started_;
+  std::string start_problem_;  // what the starter says, when not empty
   std::vector<QUrl> opened_;
   ModalWatcher watcher_;
 };
@@ -222,7 +227,10 @@ TEST_F(MakeDialogTest, LaunchWritesTheWaitScriptAndOpensTheTerminalOnIt) {
   std::string script = dir_ / "tmp/cpn0.ksh";
   EXPECT_EQ(started_[0].argv, (std::vector<std::string>{dir_ / "tools/term", "-T", "VLM Make", "-e",
                                                         dir_ / "tools/ksh", "-c", ". " + script}));
-  EXPECT_EQ(started_[0].path.rfind((dir_ / "bin") + ":", 0), 0u) << started_[0].path;
+  // Only cmdpanel's own command folder comes before the user's PATH, and
+  // ROOTDIR, unset, is the product root.
+  EXPECT_EQ(started_[0].environment,
+            (EnvironmentChanges{{"PATH", (dir_ / "lib/cmdpanel/bin") + ":/usr/bin:/bin"}, {"ROOTDIR", dir_.str()}}));
   EXPECT_EQ(test_support::read_file(script),
             "$ROOTDIR/bin/make  -S  -n  'MSG=hi there' all 2>&1 \nread cpn?'Press <enter> to close window...'\n");
   EXPECT_NE(ini_text().find("TempNum=0"), std::string::npos);
@@ -230,13 +238,22 @@ TEST_F(MakeDialogTest, LaunchWritesTheWaitScriptAndOpensTheTerminalOnIt) {
   EXPECT_TRUE(d->isVisible());
   // SaveOptions is off: nothing of the dialog was remembered.
   EXPECT_EQ(ini_text().find("[make]"), std::string::npos);
+  // A ROOTDIR of the user's own is handed on as it is.
+  ScopedEnv rootdir("ROOTDIR", "/opt/other");
+  click(*d, 1);
+  ASSERT_EQ(started_.size(), 2u);
+  EXPECT_EQ(started_[1].environment.at("ROOTDIR"), "/opt/other");
 }
 
+std::string cannot_execute(const std::string& reason) { return std::string(kCannotExecute) + "\n" + reason; }
+
 TEST_F(MakeDialogTest, ProblemsAreShownAndTheDialogStaysUsable) {
+  // Permission bits do not stop root, so an unwritable TMPDIR is a file.
+  const std::string pif_path = dir_ / "bin/cpnksh.pif";
   struct {
     const char* name;
     std::function<void(MakeDialogTest&, CommandDialog&)> setup;
-    QString message;
+    std::string message;
     QMessageBox::Icon icon;
   } rows[] = {
       {"-f without a name", [](MakeDialogTest&, CommandDialog& d) { click(d, kOtherMakefile); }, kNeedMakefile,
@@ -247,17 +264,35 @@ TEST_F(MakeDialogTest, ProblemsAreShownAndTheDialogStaysUsable) {
        kCommandLineTooLong, QMessageBox::Warning},
       {"no terminal emulator",
        [](MakeDialogTest& t, CommandDialog&) { t.pif("cpnksh.pif", "/nonexistent/xterm", t.dir_ / "tools/ksh"); },
-       kCannotExecute, QMessageBox::Critical},
+       cannot_execute("The terminal /nonexistent/xterm is not an executable file"), QMessageBox::Critical},
+      {"no terminal on PATH",
+       [](MakeDialogTest& t, CommandDialog&) { t.pif("cpnksh.pif", "no-such-term", t.dir_ / "tools/ksh"); },
+       cannot_execute("The terminal no-such-term was not found on PATH"), QMessageBox::Critical},
       {"no ksh", [](MakeDialogTest& t, CommandDialog&) { t.pif("cpnksh.pif", t.dir_ / "tools/term", "/no/ksh"); },
-       kCannotExecute, QMessageBox::Critical},
+       cannot_execute("The shell /no/ksh is not an executable file"), QMessageBox::Critical},
       {"no PIF file", [](MakeDialogTest& t, CommandDialog&) { std::filesystem::remove(t.dir_ / "bin/cpnksh.pif"); },
-       kCannotExecute, QMessageBox::Critical},
+       cannot_execute("Cannot read " + pif_path + ": No such file or directory"), QMessageBox::Critical},
+      {"a PIF file without a shell",
+       [](MakeDialogTest& t, CommandDialog&) { t.dir_.write("bin/cpnksh.pif", "terminal=xterm\n"); },
+       cannot_execute(pif_path + " names no terminal or no shell"), QMessageBox::Critical},
       {"temporary directory missing",
-       [](MakeDialogTest& t, CommandDialog&) { std::filesystem::remove_all(t.dir_ / "tmp"); }, kCannotExecute,
+       [](MakeDialogTest& t, CommandDialog&) { std::filesystem::remove_all(t.dir_ / "tmp"); },
+       cannot_execute("No wait script could be written in " + (dir_ / "tmp/") + ": No such file or directory"),
        QMessageBox::Critical},
+      {"temporary directory a file",
+       [](MakeDialogTest& t, CommandDialog&) {
+         std::filesystem::remove_all(t.dir_ / "tmp");
+         t.dir_.write("tmp", "");
+       },
+       cannot_execute("No wait script could be written in " + (dir_ / "tmp/") + ": Not a directory"),
+       QMessageBox::Critical},
+      {"the terminal does not start",
+       [](MakeDialogTest& t, CommandDialog&) { t.start_problem_ = "cannot start term: Permission denied"; },
+       cannot_execute("cannot start term: Permission denied"), QMessageBox::Critical},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(dir_ / "tmp");
     SetUp();
     ini("[cmdpanel]\nCloseStyle=2\n");
     auto d = open();
@@ -266,7 +301,7 @@ TEST_F(MakeDialogTest, ProblemsAreShownAndTheDialogStaysUsable) {
     watcher_.clear();
     click(*d, 1);
     ASSERT_EQ(watcher_.messages().size(), 1u);
-    EXPECT_EQ(watcher_.messages()[0].text, row.message);
+    EXPECT_EQ(watcher_.messages()[0].text.toStdString(), row.message);
     EXPECT_EQ(watcher_.messages()[0].caption, "VLM Make");
     EXPECT_EQ(watcher_.messages()[0].icon, row.icon);
     EXPECT_TRUE(started_.empty());
@@ -274,6 +309,23 @@ TEST_F(MakeDialogTest, ProblemsAreShownAndTheDialogStaysUsable) {
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(button(*d, 1)->isEnabled());
   }
+}
+
+// As root nothing stops a write to a read-only folder, so the settings
+// folder is a file.
+TEST_F(MakeDialogTest, SettingsThatCannotBeSavedAreShownOnceAndTheLaunchesGoOn) {
+  dir_.write("config-file", "");
+  ctx_.ini_path = dir_ / "config-file/cmdpanel.ini";
+  auto d = open();
+  ASSERT_TRUE(d);
+  click(*d, 1);
+  click(*d, 1);
+  EXPECT_EQ(started_.size(), 2u);
+  ASSERT_EQ(watcher_.messages().size(), 1u);
+  EXPECT_EQ(watcher_.messages()[0].text.toStdString(),
+            "Cannot save the settings in " + (dir_ / "config-file/cmdpanel.ini") + ": Not a directory");
+  EXPECT_EQ(watcher_.messages()[0].caption, "VLM Make");
+  EXPECT_EQ(watcher_.messages()[0].icon, QMessageBox::Warning);
 }
 
 TEST_F(MakeDialogTest, CommandComModeRefusesLongTailsAndHasNoInterpreter) {
@@ -289,7 +341,8 @@ TEST_F(MakeDialogTest, CommandComModeRefusesLongTailsAndHasNoInterpreter) {
   type(*d, kTargets, QString(121, 't'));
   click(*d, 1);
   // The script was written, but no COMMAND.COM interpreter is installed.
-  EXPECT_EQ(watcher_.texts(), std::vector<QString>{kCannotExecute});
+  EXPECT_EQ(watcher_.texts(), std::vector<QString>{QString::fromStdString(
+                                  cannot_execute("The shell command.com-not-installed was not found on PATH"))});
   EXPECT_EQ(test_support::read_file(dir_ / "tmp/cpn1.bat"),
             "echo off\r\ncls\r\nmakeq  -S " + std::string(121, 't') + " \r\npause\r\n");
 }
@@ -467,16 +520,18 @@ TEST_F(MakeDialogTest, ApplicationFrame) {
   EXPECT_TRUE(watcher_.messages().empty());
 }
 
-TEST(ProgramStarter, StartsDetachedWithThePathGiven) {
+TEST(ProgramStarter, StartsDetachedWithTheEnvironmentGivenOrSaysWhyNot) {
   ScratchDir dir("starter");
   std::string out = dir / "out";
-  std::string script = dir.write("fake-term", "#!/bin/sh\nprintf '%s|' \"$@\" \"$PATH\" > " + out + ".tmp\nmv " + out +
-                                                  ".tmp " + out + "\n");
+  std::string script = dir.write("fake-term", "#!/bin/sh\nprintf '%s|' \"$@\" \"$PATH\" \"$ROOTDIR\" > " + out +
+                                                  ".tmp\nmv " + out + ".tmp " + out + "\n");
   chmod(script.c_str(), 0755);
-  ASSERT_TRUE(start_detached({script, "-T", "VLM Make"}, "/first:/usr/bin:/bin"));
+  EXPECT_EQ(start_detached({script, "-T", "VLM Make"}, {{"PATH", "/first:/usr/bin:/bin"}, {"ROOTDIR", "/r"}}), "");
   for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) QTest::qWait(10);
-  EXPECT_EQ(test_support::read_file(out), "-T|VLM Make|/first:/usr/bin:/bin|");
-  EXPECT_FALSE(start_detached({dir / "missing"}, "/bin"));
+  EXPECT_EQ(test_support::read_file(out), "-T|VLM Make|/first:/usr/bin:/bin|/r|");
+  std::string problem = start_detached({dir / "missing"}, {});
+  EXPECT_EQ(problem.rfind("cannot start " + (dir / "missing") + ": ", 0), 0u) << problem;
+  EXPECT_GT(problem.size(), ("cannot start " + (dir / "missing") + ": ").size()) << problem;
 }
 
 }  // namespace

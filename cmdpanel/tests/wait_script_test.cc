@@ -83,7 +83,7 @@ TEST(WaitScript, DigitsFollowTheStoredOneAndWrap) {
 
 class ScriptNames : public ::testing::Test {
  protected:
-  std::optional<std::string> write(const std::string& text = "x\n", bool shell_mode = true) {
+  WrittenScript write(const std::string& text = "x\n", bool shell_mode = true) {
     return write_wait_script(dir_.str() + "/", shell_mode, text, settings_);
   }
   std::string temp_num() { return settings_.get_text("TempNum"); }
@@ -100,28 +100,27 @@ TEST_F(ScriptNames, NextFreeDigitIsUsedAndStored) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.stored);
     settings_.put_text("TempNum", row.stored);
-    auto path = write("echo hi\n");
-    ASSERT_TRUE(path);
-    EXPECT_EQ(*path, dir_.str() + "/cpn" + row.expected + ".ksh");
-    EXPECT_EQ(test_support::read_file(*path), "echo hi\n");
+    WrittenScript script = write("echo hi\n");
+    ASSERT_TRUE(script) << script.problem;
+    EXPECT_EQ(script.path, dir_.str() + "/cpn" + row.expected + ".ksh");
+    EXPECT_EQ(test_support::read_file(script.path), "echo hi\n");
     EXPECT_EQ(temp_num(), row.expected);
-    std::filesystem::remove(*path);
+    std::filesystem::remove(script.path);
   }
   settings_.put_text("TempNum", "0");
-  EXPECT_EQ(write("x", false), dir_.str() + "/cpn1.bat");
+  EXPECT_EQ(write("x", false).path, dir_.str() + "/cpn1.bat");
 }
 
 TEST_F(ScriptNames, ExistingScriptsAreSkippedThenReused) {
   settings_.put_text("TempNum", "3");
   for (int d : {4, 5}) dir_.write("cpn" + std::to_string(d) + ".ksh", "old");
-  EXPECT_EQ(write(), dir_.str() + "/cpn6.ksh");
+  EXPECT_EQ(write().path, dir_.str() + "/cpn6.ksh");
   // With all ten present, the oldest in the rotation is overwritten.
   for (int d = 0; d < 10; ++d) dir_.write("cpn" + std::to_string(d) + ".ksh", "old one, longer than new");
   settings_.put_text("TempNum", "3");
-  auto path = write("new\n");
-  ASSERT_TRUE(path);
-  EXPECT_EQ(*path, dir_.str() + "/cpn4.ksh");
-  EXPECT_EQ(test_support::read_file(*path), "new\n");
+  WrittenScript script = write("new\n");
+  EXPECT_EQ(script.path, dir_.str() + "/cpn4.ksh");
+  EXPECT_EQ(test_support::read_file(script.path), "new\n");
 }
 
 TEST_F(ScriptNames, ALinkOrADirectoryUnderTheNameIsNeverWrittenThrough) {
@@ -131,13 +130,29 @@ TEST_F(ScriptNames, ALinkOrADirectoryUnderTheNameIsNeverWrittenThrough) {
   ASSERT_EQ(symlink(victim.c_str(), (dir_ / "cpn1.ksh").c_str()), 0);
   for (int d = 2; d < 10; ++d) std::filesystem::create_directory(dir_ / ("cpn" + std::to_string(d) + ".ksh"));
   std::filesystem::create_directory(dir_ / "cpn0.ksh");
-  EXPECT_EQ(write(), std::nullopt);
+  WrittenScript none = write();
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.problem, "No wait script could be written in " + dir_.str() +
+                              "/: every cpnN.ksh there is in use by a file cmdpanel does not overwrite");
   EXPECT_EQ(test_support::read_file(victim), "keep");
   EXPECT_EQ(temp_num(), "0");
 }
 
-TEST_F(ScriptNames, NoScriptInADirectoryThatDoesNotExist) {
-  EXPECT_EQ(write_wait_script(dir_ / "missing/", true, "x", settings_), std::nullopt);
+// Permission bits do not stop root, so the directories that cannot be
+// written are a missing one and a plain file.
+TEST_F(ScriptNames, NoScriptWhereTheDirectoryIsMissingOrAFileAndTheReasonSaysSo) {
+  dir_.write("plain", "");
+  struct {
+    const char* directory;
+    const char* reason;
+  } rows[] = {{"missing/", "No such file or directory"}, {"plain/", "Not a directory"}};
+  for (const auto& row : rows) {
+    std::string directory = dir_.str() + "/" + row.directory;
+    WrittenScript none = write_wait_script(directory, true, "x", settings_);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.problem, "No wait script could be written in " + directory + ": " + row.reason);
+  }
+  EXPECT_EQ(temp_num(), "");
 }
 
 }  // namespace

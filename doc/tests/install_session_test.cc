@@ -4,6 +4,7 @@
 // files land where the list file says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -38,6 +39,12 @@ struct ListedFile {
   std::string source, destination, sets;
 };
 
+// A DOS name with backslashes as the host name it stands for.
+std::string host_name(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
 // The entries of a list file: source, destination and set field.
 std::vector<ListedFile> listed_files(const std::string& list) {
   std::vector<ListedFile> files;
@@ -68,11 +75,15 @@ TEST(DocumentedProduct, InstallsFromItsDiskette) {
   test_support::ScratchDir scratch("doc-product");
   fs::path diskette = scratch.path() / "a", drive = scratch.path() / "c";
   fs::create_directories(drive);
-  for (const auto& [name, text] : files) test_support::write_file(diskette / name, text);
+  for (const auto& [name, text] : files) {
+    test_support::write_file(diskette / name, text);
+    // The diskette's programs (the pager, the script's helpers).
+    if (text.rfind("#!", 0) == 0) fs::permissions(diskette / name, fs::perms::owner_all);
+  }
   // Each listed file holds its own name; a "$" entry is stored compressed.
   std::vector<ListedFile> listed = listed_files(files["files.lst"]);
   for (const ListedFile& file : listed) {
-    fs::path source = diskette / file.source;
+    fs::path source = diskette / host_name(file.source);
     test_support::write_file(source, "contents of " + file.destination + "\n");
     if (file.sets.find('$') != std::string::npos) {
       auto zipped = test_support::run_shell("gzip -c < " + test_support::shell_quote(source.string()) + " > " +
@@ -90,24 +101,33 @@ TEST(DocumentedProduct, InstallsFromItsDiskette) {
                       shell_quote("DRIVE_A=" + diskette.string()) + " " + shell_quote("DRIVE_C=" + drive.string()) +
                       " " + shell_quote((programs.path() / "bin" / "install").string()));
   ASSERT_EQ(session.error(), "");
-  // The boxes in the order the product shows them, and the answer to each.
-  const std::vector<std::pair<std::string, std::vector<std::string>>> boxes = {
-      {"This distribution set contains", {"Enter"}},
-      {"In which directory would you like to install this product?", {"c:/maketools", "Enter"}},
-      {"This directory does not exist.", {"Enter"}},
-      {"By default, this package will use c:/maketools/tmp.", {"Enter"}},
-      {"Do you want to create it?", {"Enter"}},
-      {"Select Options", {"c"}},
-      {"Please insert diskette #2", {"Enter"}},
-      {"Show the installed products now?", {"Enter"}},
-      {"variable ROOTDIR", {"Enter"}},
-      {"Would you like it created?", {"Enter"}},
-      {"environment variable TMPDIR", {"Enter"}},
-      {"should be added to your search path", {"Enter"}},
-      {"Installation completed successfully.", {"Enter"}},
+  // The boxes in the order the product shows them, what else each shows,
+  // and the answer to each.
+  struct Box {
+    std::string text, shows;
+    std::vector<std::string> keys;
   };
-  for (const auto& [text, keys] : boxes) {
+  const std::vector<Box> boxes = {
+      {"This distribution set contains", "", {"Enter"}},
+      {"In which directory would you like to install this product?", "", {"c:/maketools", "Enter"}},
+      {"This directory does not exist.", "", {"Enter"}},
+      {"By default, this package will use c:/maketools/tmp.", "", {"Enter"}},
+      {"Do you want to create it?", "", {"Enter"}},
+      {"Select Options", "", {"c"}},
+      {"Examples", "[\u221a] Install the examples", {"o"}},
+      {"Please insert diskette #2", "", {"Enter"}},
+      {"Show the installed products now?", "", {"Enter"}},
+      {"variable ROOTDIR", "", {"Enter"}},
+      {"Would you like it created?", "", {"Enter"}},
+      {"environment variable TMPDIR", "", {"Enter"}},
+      {"should be added to your search path", "", {"Enter"}},
+      // The pager found the text from its DOS name.
+      {"Press ENTER to continue.", "maketools is installed.", {"Enter"}},
+      {"Installation completed successfully.", "", {"Enter"}},
+  };
+  for (const auto& [text, shows, keys] : boxes) {
     expect(session, text);
+    if (!shows.empty()) expect(session, shows);
     for (const std::string& key : keys) {
       if (key.size() > 1 && key != "Enter")
         session.type(key);
@@ -120,13 +140,16 @@ TEST(DocumentedProduct, InstallsFromItsDiskette) {
 
   fs::path root = drive / "maketools";
   for (const ListedFile& file : listed) {
-    bool selected = file.sets.find('a') != std::string::npos;  // only set a is copied
-    EXPECT_EQ(fs::exists(root / file.destination), selected) << file.destination;
+    // Sets a and e are copied, not the sources.
+    bool selected = file.sets.find_first_of("ae") != std::string::npos;
+    fs::path destination = root / host_name(file.destination);
+    EXPECT_EQ(fs::exists(destination), selected) << file.destination;
     if (selected) {
-      EXPECT_EQ(test_support::read_file(root / file.destination), "contents of " + file.destination + "\n");
+      EXPECT_EQ(test_support::read_file(destination), "contents of " + file.destination + "\n");
     }
   }
-  EXPECT_EQ(test_support::read_file(root / "etc/profile"), "export PATH=c:/maketools/bin:$PATH\n");
+  // The profile names the root by its host directory, as a shell needs.
+  EXPECT_EQ(test_support::read_file(root / "etc/profile"), "export PATH=" + drive.string() + "/maketools/bin:$PATH\n");
   EXPECT_NE(test_support::read_file(root / "tmp/products.txt"), "");
   std::string autoexec = test_support::read_file(drive / "autoexec.bat");
   EXPECT_NE(autoexec.find("set ROOTDIR=c:/maketools\n"), std::string::npos) << autoexec;

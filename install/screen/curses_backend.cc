@@ -119,6 +119,9 @@ StartResult start_terminal() {
     result.error = unknown_terminal(term);
     return result;
   }
+  // Taken before curses starts, which writes the terminal's size into them.
+  int lines_set = size_from_environment(0, "LINES");
+  int columns_set = size_from_environment(0, "COLUMNS");
   try {
     std::unique_ptr<curses_terminal::Terminal> terminal;
     switch (curses_terminal::Terminal::open(term, terminal)) {
@@ -134,8 +137,8 @@ StartResult start_terminal() {
       case curses_terminal::Start::ok:
         break;
     }
-    int lines = size_from_environment(terminal->lines(), "LINES");
-    int columns = size_from_environment(terminal->columns(), "COLUMNS");
+    int lines = lines_set > 0 ? lines_set : terminal->lines();
+    int columns = columns_set > 0 ? columns_set : terminal->columns();
     result.screen = std::make_unique<Screen>(std::make_unique<CursesBackend>(std::move(terminal)), lines, columns);
   } catch (const std::bad_alloc&) {
     result.screen.reset();

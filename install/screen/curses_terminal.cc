@@ -92,9 +92,11 @@ Start Terminal::open(const char* term, std::unique_ptr<Terminal>& out) {
   // Wide characters need the user's character set before curses starts;
   // the rest of the locale (numbers, messages) stays as the program had it.
   std::setlocale(LC_CTYPE, "");
-  // The size is the terminal's as the system reports it (not the terminal
-  // description's); the caller applies LINES and COLUMNS.
-  use_env(FALSE);
+  // Curses follows the terminal's size as the system reports it, also when
+  // the user resizes the terminal, so that it never draws rows wider than
+  // the terminal is; LINES and COLUMNS size only the screen's grid (the
+  // caller reads them before this, since curses writes the real size into
+  // them).
   use_tioctl(TRUE);
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) return Start::unknown_terminal;

@@ -109,6 +109,10 @@ TEST_F(CopyingTest, ListPathsGiveSourceAndDestination) {
       {"ls-c:/usr/bin", "ls.exe", "a:/ls.exe", "c:/usr/bin/ls.exe"},  // no "/": under the directory
       {"lib/-c:/usr/bin", "bin/ls.exe", "a:/bin/ls.exe", "c:/prod/bin/ls.exe"},
       {"Bin/-c:/usr/bin", "bin/ls.exe", "a:/bin/ls.exe", "c:/prod/bin/ls.exe"},  // exact comparison
+      // DOS names: a backslash separates like a slash, and names stay as
+      // they were written.
+      {"", "doc\\x.txt", "a:/doc\\x.txt", "c:/prod/doc\\x.txt"},
+      {"bin/-c:\\usr\\bin", "src\\ls.exe=bin\\sub\\ls.exe", "a:/src\\ls.exe", "c:\\usr\\bin/ls.exe"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.binaries + " " + c.list_path);
@@ -212,6 +216,9 @@ TEST_F(CopyingTest, EntryOfASetIsCopiedAsItsCodesSay) {
     EXPECT_EQ(fixture.ui().calls.back().substr(0, c.last_call.size()), c.last_call)
         << fixture.ui().calls.back();
     EXPECT_FALSE(fixture.ui().answers_left());
+    // Only a failure counts as a file not copied: not a file kept by the
+    // date test or by the user's answer.
+    EXPECT_EQ(session.state.failed_copies, c.last_call.rfind("failure: FAILED", 0) == 0 ? 1 : 0);
 
     std::set<std::string> expected_names;
     if (c.expected) expected_names.insert("f.txt");
@@ -239,6 +246,7 @@ TEST_F(CopyingTest, NewAndReplacedFilesKeepTheirPermissions) {
     std::vector<std::string> answers;
     mode_t mode;
     fs::perms source = fs::perms(0644);
+    std::string stored = "new\n";
   } cases[] = {
       {"new file", "a", {}, {}, static_cast<mode_t>(0666 & ~mask)},
       // A program on the diskette can be run where it is installed.
@@ -247,11 +255,19 @@ TEST_F(CopyingTest, NewAndReplacedFilesKeepTheirPermissions) {
        static_cast<mode_t>(0766 & ~mask), fs::perms(0700)},
       {"replaced file", "a", fs::perms(0640), {}, 0640},
       {"read-only file appended to", "a+", fs::perms(0444), {"1"}, 0444},
+      // Stored compressed, a program has lost its execute bits: what it
+      // starts with tells.
+      {"compressed script", "a$", {}, {}, static_cast<mode_t>(0777 & ~mask), fs::perms(0644),
+       gzipped("#!/bin/sh\necho hi\n")},
+      {"compressed ELF program", "a$", {}, {}, static_cast<mode_t>(0777 & ~mask), fs::perms(0644),
+       gzipped(std::string("\x7f" "ELF\2\1\1", 7) + std::string(100, '\0'))},
+      {"compressed text", "a$", {}, {}, static_cast<mode_t>(0666 & ~mask), fs::perms(0644), gzipped("text #!\n")},
+      {"a replaced file keeps its bits", "a$", fs::perms(0640), {}, 0640, fs::perms(0644), gzipped("#!/bin/sh\n")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(product("doc"));
-    write_file(fixture.diskette("f"), "new\n");
+    write_file(fixture.diskette("f"), c.stored);
     fs::permissions(fixture.diskette("f"), c.source);
     set_mtime(fixture.diskette("f"), 1000000);
     if (c.existing) {
@@ -424,7 +440,8 @@ TEST_F(CopyingTest, FailuresToOpenOrCreateAreShownAndReported) {
        },
        "x=blocker/x", {}, {}, true,
        {"alert 0: ERROR\nUnable to create file \"c:/prod/blocker/x\":\nnot a directory or path not found\n** COPY "
-        "FAILED **"},
+        "FAILED **",
+        "failure: FAILED to copy file \"a:/x\" to \"c:/prod/blocker/x\"."},
        {"blocker"}},
       {"backup cannot be made",
        [&] {
@@ -435,7 +452,8 @@ TEST_F(CopyingTest, FailuresToOpenOrCreateAreShownAndReported) {
        "f.txt", {}, {"1"}, true,
        {"yesno 0: \"c:/prod/f.txt\" already exists.\nDo you want to overwrite it?",
         "alert 0: ERROR\nRename \"c:/prod/f.txt\" to \"c:/prod/f.vlm\" failed:\naccess denied\nCannot rename file to "
-        "be overwritten."},
+        "be overwritten.",
+        "failure: FAILED to copy file \"a:/f.txt\" to \"c:/prod/f.txt\"."},
        {"f.txt", "f.vlm"}},
   };
   for (const auto& c : cases) {
@@ -451,6 +469,8 @@ TEST_F(CopyingTest, FailuresToOpenOrCreateAreShownAndReported) {
     std::vector<std::string> after(fixture.ui().calls.begin() + 1, fixture.ui().calls.end());
     EXPECT_EQ(after, c.calls);
     EXPECT_EQ(names_in(product("")), c.files);
+    // Each is one file the end of the run counts as not copied.
+    EXPECT_EQ(session.state.failed_copies, 1);
   }
 }
 

@@ -284,5 +284,23 @@ TEST(TitleScreen, BottomRowsFollowTallScreens) {
   EXPECT_EQ(labels[2].column, -4);
 }
 
+TEST(FinalBox, SaysHowManyFilesCouldNotBeCopied) {
+  struct Case {
+    int failed;
+    const char* log;
+    const char* text;
+  } cases[] = {
+      {0, "install.log", "Installation completed successfully."},
+      {1, "", "~!Installation incomplete.~!\n1 file could not be copied."},
+      {3, "/tmp/i.log", "~!Installation incomplete.~!\n3 files could not be copied.\nThe log file \"/tmp/i.log\" names them."},
+  };
+  for (const Case& c : cases) {
+    RunState state;
+    state.failed_copies = c.failed;
+    state.log_file = c.log;
+    EXPECT_EQ(final_message(state), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace install

@@ -33,15 +33,18 @@ class InstallTerminalFixture : public ::testing::Test {
 
   // `arguments` are added to the installer's command line, `environment`
   // holds more NAME=value words for env, `before` shell commands run first
-  // (ulimit, trap).
+  // (ulimit, trap) in the installer's shell, `after` commands run in the
+  // terminal once it ended (the session's status stays the installer's).
   std::unique_ptr<test_support::TmuxSession> start(const std::string& arguments = "",
                                                    const std::string& environment = "",
-                                                   const std::string& before = "") {
+                                                   const std::string& before = "",
+                                                   const std::string& after = "") {
     using test_support::shell_quote;
     std::string command = "env -u ROOTDIR -u TMPDIR -u BOOTDRIVE DOSVERSION=6.22 " +
                           shell_quote("DRIVE_A=" + a) + " " + shell_quote("DRIVE_C=" + c) + " " +
                           environment + " " INSTALL_PROGRAM + arguments;
     if (!before.empty()) command = before + "; exec " + command;
+    if (!after.empty()) command = "(" + command + "); status=$?; " + after + "; exit $status";
     auto session = std::make_unique<test_support::TmuxSession>(command);
     if (!session->error().empty()) throw std::runtime_error(session->error());
     return session;

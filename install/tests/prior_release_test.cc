@@ -141,7 +141,7 @@ TEST_F(RecordsTest, WritingTheRecords) {
 }
 
 TEST_F(RecordsTest, ARecordWithoutReleaseNumbersStaysReadable) {
-  fs::create_directories(fixture.target("prod/etc"));
+  // No etc/ yet: the records make it.
   Session& session = fixture.start({});
   session.config.read_text("product:Bare\nnfloppy:1\nminor:\n");
   EXPECT_EQ(run(session, write_product_records), kReturned);

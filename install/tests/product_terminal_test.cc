@@ -158,7 +158,9 @@ TEST_F(ProductInstall, TwoDiskettesSetsFormsAndTheBootFile) {
 }
 
 // -f replaces a newer file; a drive that fills up mid-copy is reported and
-// leaves the file that was there whole, with nothing half-written beside it.
+// leaves the file that was there whole, with nothing half-written beside it;
+// the run ends saying a file could not be copied, and the terminal is as it
+// was.
 TEST_F(ProductInstall, ForcedCopyAndAFullDrive) {
   on(1, "install.cfg", "product:Tool Set\nnfloppy:1\nscript:install.scr\n");
   on(1, "install.scr", "list files.lst\ncopy set a\n");
@@ -170,17 +172,22 @@ TEST_F(ProductInstall, ForcedCopyAndAFullDrive) {
   test_support::write_file(c + "/prod/data/big.bin", "the old data\n");
   fs::create_directories(c + "/prod/etc");  // where the product records go
 
-  // The shell's limit of 64 blocks of 512 bytes: writes past it fail with
-  // "file too large" instead of ending the program.
-  auto session = start(" -f", "", "trap '' XFSZ; ulimit -f 64");
+  // The shell's limit of 64 blocks of 512 bytes: the write past it fails
+  // (the installer takes no signal for it) as on a full disk.
+  std::string modes = scratch / "stty";
+  auto session = start(" -f", "", "ulimit -f 64", "stty -a > " + test_support::shell_quote(modes));
   answer_root(*session);
-  expect(*session, "Write failure on");
+  expect(*session, "Write failure on \"c:/prod/data/big.bin\":");
+  expect(*session, "File too large");
   session->send_keys({"Enter"});
   expect(*session, "variable ROOTDIR");
   session->send_keys({"n"});
-  expect(*session, "Installation completed successfully.");
+  expect(*session, "1 file could not be copied.");
   session->send_keys({"Enter"});
-  EXPECT_EQ(session->wait_exit(kWait), 0) << session->capture();
+  EXPECT_EQ(session->wait_exit(kWait), 2) << session->capture();
+  std::string terminal = test_support::read_file(modes);
+  EXPECT_NE(terminal.find(" icanon"), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find(" echo"), std::string::npos) << terminal;
 
   EXPECT_EQ(test_support::read_file(c + "/prod/bin/tool"), "new tool\n");
   EXPECT_EQ(test_support::read_file(c + "/prod/data/big.bin"), "the old data\n");

@@ -30,6 +30,7 @@ int fuzz_expander_one(const std::uint8_t* data, std::size_t size) {
   state.verbose = modes & 4;
   state.posix = modes & 8;
   state.expansion_limit = kFuzzExpansionLimit;
+  state.reader.no_files = true;  // $(shell ...) must not run what the fuzzer writes
 
   std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   try {

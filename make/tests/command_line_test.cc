@@ -1,6 +1,6 @@
 // The command line and MAKEFLAGS: the scanner in-process, then what the
 // built make does with the options.
-#include "make/command_line.h"
+#include "make/makeflags.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +59,9 @@ TEST(CommandLineScan, JobCountAndServerOfMakeflagsAndTheCommandLine) {
     std::string auth;
     std::vector<std::string> macros;
   } cases[] = {
-      {"this make's form", "k -j4 --jobserver-auth=3,4 \nCC=x", {}, 0, 4, "3,4", {"\nCC=x"}},
+      {"this make's older form", "k -j4 --jobserver-auth=3,4 \nCC=x", {}, 0, 4, "3,4", {"CC=x"}},
       {"assignment on the server word's next line", " -j4 --jobserver-auth=3,4\nCC=x", {}, 0, 4, "3,4",
-       {"\nCC=x"}},
+       {"CC=x"}},
       {"older spelling, count in the next word", "-j 2 --jobserver-fds=5,6", {}, 0, 2, "5,6", {}},
       {"a named fifo", "-j3 --jobserver-auth=fifo:/tmp/f", {}, 0, 3, "fifo:/tmp/f", {}},
       {"other long options are passed over", "--no-print-directory -j5", {}, 0, 5, "", {}},
@@ -82,6 +82,68 @@ TEST(CommandLineScan, JobCountAndServerOfMakeflagsAndTheCommandLine) {
   CommandLine line;
   scan_arguments({"-k", "CC=gcc"}, line);
   EXPECT_EQ(makeflags_value(line, "-j8 --jobserver-auth=3,4"), "k -j8 --jobserver-auth=3,4 \nCC=gcc");
+}
+
+// MAKEFLAGS as GNU make writes it, and as this make writes it for its
+// children (a leading "-" marks it as this make's own).
+TEST(CommandLineScan, MakeflagsOfGnuMakeAndOfThisMake) {
+  struct Case {
+    const char* name;
+    std::string makeflags;
+    bool from_gnu;
+    std::string letters;
+    std::vector<std::string> macros;
+    int jobs;
+    bool mflags_beside = false;
+  } cases[] = {
+      {"GNU letters, jobs and assignments", "kw -j4 --jobserver-auth=3,4 -- CC=gcc CFLAGS=-O1\\ -g", true, "-kw",
+       {"CC=gcc", "CFLAGS=-O1 -g"}, 4},
+      {"GNU's -r -R: r does not skip the start-up file", "rR", true, "-", {}, 0},
+      {"letters only GNU make writes are passed over", "Beis", true, "-eis", {}, 0},
+      {"option words only GNU make writes", " -Iinc -l3 -Otarget --trace", true, "-", {}, 0},
+      {"GNU escapes: dollars doubled, blanks after a backslash", " -- Y=p$$$$q X=a\\ b Z=c\\\\d", true, "-",
+       {"Y=p$$q", "X=a b", "Z=c\\d"}, 0},
+      {"a bare r is this make's -r", "r", false, "-r", {}, 0},
+      {"but GNU make's when MFLAGS stands beside it", "r", true, "-", {}, 0, true},
+      {"this make's form beside an MFLAGS", "-r", false, "-r", {}, 0, true},
+      {"this make's form keeps its own letters", "-ux -j2 --jobserver-auth=5,6 -- A=1", false, "-ux", {"A=1"}, 2},
+      {"the older form's lines are assignments", "s\nMODE=fast\nX=1", false, "-s", {"MODE=fast", "X=1"}, 0},
+      {"no print directory", " --no-print-directory", true, "-", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandLine line;
+    scan_makeflags(c.makeflags, line, c.mflags_beside);
+    EXPECT_EQ(line.makeflags_from_gnu, c.from_gnu);
+    EXPECT_EQ(line.option_letters, c.letters);
+    EXPECT_EQ(line.macros, c.macros);
+    EXPECT_EQ(line.makeflags_jobs, c.jobs);
+  }
+
+  // What the children get reads back as it was.
+  struct Out {
+    std::vector<std::string> words;
+    std::string job_words;
+    std::string value;
+  } outs[] = {
+      {{}, "", ""},
+      {{"-k", "CC=gcc", "CFLAGS=-O1 -g"}, "", "-k -- CC=gcc CFLAGS=-O1\\ -g"},
+      {{"P=$$x\\y\tz", "N=a\nb"}, "-j8 --jobserver-auth=3,4", "- -j8 --jobserver-auth=3,4 -- P=$$$$x\\\\y\\\tz N=a\\\nb"},
+      {{"-u", "--no-print-directory"}, "", "-u --no-print-directory"},
+  };
+  for (const Out& o : outs) {
+    SCOPED_TRACE(o.value);
+    CommandLine line;
+    scan_arguments(o.words, line);
+    std::string value = makeflags_for_children(line, o.job_words);
+    EXPECT_EQ(value, o.value);
+    CommandLine back;
+    scan_makeflags(value, back);
+    EXPECT_FALSE(back.makeflags_from_gnu);
+    EXPECT_EQ(back.option_letters, line.option_letters);
+    EXPECT_EQ(back.macros, line.macros);
+    EXPECT_EQ(back.no_print_directory, line.no_print_directory);
+  }
 }
 
 TEST(CommandLineScan, OptionArgumentsAttachedOrNextWordInOrder) {
@@ -119,8 +181,8 @@ using testing::MakeCommandTest;
 using testing::MakeRun;
 
 const char kUsage[] =
-    "Usage: make [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "
-    "[macro=value ...] [target ...]\n";
+    "Usage: make [-eEhinpqrstuvVwx] [-k|-S] [-j jobs] [-c|-C dir] [-D macro=value] [-f file] "
+    "[--help] [--version] [--[no-]print-directory] [macro=value ...] [target ...]\n";
 
 // "= x" is the error "No macro name": make stops unless -k is in force.
 TEST_F(MakeCommandTest, KeepGoingFollowsTheLastOfKAndS) {
@@ -154,7 +216,8 @@ TEST_F(MakeCommandTest, KeepGoingFollowsTheLastOfKAndS) {
 TEST_F(MakeCommandTest, FlagMacrosAndTheExportedMakeflags) {
   write("makefile", "all :\n\t@echo [$(MFLAGS)]\n\t@printenv MAKEFLAGS\n");
   MakeRun r = run({"-k", "CC=gcc"});
-  EXPECT_EQ(r.out, "[-k]\nk\nCC=gcc\n");
+  // The children's form, which GNU make reads too.
+  EXPECT_EQ(r.out, "[-k]\n-k -- CC=gcc\n");
   EXPECT_EQ(r.status, 0);
 
   MakeRun dump = run({"-p", "-n", "-k", "CC=gcc"});
@@ -189,10 +252,70 @@ TEST_F(MakeCommandTest, UsageErrorsExitWithTwo) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.message + kUsage);
   }
-  env["MAKEFLAGS"] = "w";
+  env["MAKEFLAGS"] = "Z";
   MakeRun from_makeflags = run({"-n"});
   EXPECT_EQ(from_makeflags.status, 2);
-  EXPECT_EQ(from_makeflags.err, std::string("make: Unknown option -w\n") + kUsage);
+  EXPECT_EQ(from_makeflags.err, std::string("make: Unknown option -Z\n") + kUsage);
+}
+
+// GNU make's long options and spellings that this make has too.
+TEST_F(MakeCommandTest, VersionHelpAndUnknownLongOptions) {
+  write("makefile", "all :\n\t@echo made\n");
+  MakeRun banner = run({"-V"});
+  EXPECT_EQ(banner.status, 255);
+  MakeRun version = run({"--version", "all"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, banner.out);
+  EXPECT_EQ(version.out.rfind("make - ", 0), 0u) << version.out;
+
+  for (const char* help : {"--help", "-h"}) {
+    SCOPED_TRACE(help);
+    MakeRun r = run({"-k", help, "all"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.out.rfind(std::string(kUsage) + "Options:\n", 0), 0u) << r.out;
+    // A line for every letter of the usage line, and for the long options.
+    std::string letters = std::string(kUsage).substr(std::string(kUsage).find("[-") + 2);
+    letters = letters.substr(0, letters.find(']')) + "kSjcCDf";
+    for (char letter : letters) {
+      EXPECT_NE(r.out.find(std::string("\n  -") + letter), std::string::npos) << letter;
+    }
+    for (const char* long_option : {"--version", "--help", "--print-directory", "--no-print-directory"})
+      EXPECT_NE(r.out.find(long_option), std::string::npos) << long_option;
+  }
+
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  } cases[] = {
+      {{"--frobnicate"}, "make: Unknown option --frobnicate\n"},
+      {{"-k", "--directory=sub"}, "make: Unknown option --directory=sub\n"},
+      {{"-C"}, "make: Option -C argument missing\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    MakeRun r = run(c.words);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.message + kUsage);
+  }
+}
+
+// makefile, else Makefile (the start-up file names it); with -r only the
+// built-in makefile is looked for.
+TEST_F(MakeCommandTest, MakefileOrMakefileWithACapital) {
+  use_shipped_startup();
+  write("Makefile", "all :\n\t@echo from Makefile\n");
+  MakeRun capital = run({});
+  EXPECT_EQ(capital.out, "from Makefile\n");
+  EXPECT_EQ(capital.status, 0) << capital.err;
+
+  MakeRun without_startup = run({"-r"});
+  EXPECT_EQ(without_startup.err, "make: Error -- No `makefile' present\n");
+  EXPECT_EQ(without_startup.status, 255);
+
+  write("makefile", "all :\n\t@echo from makefile\n");
+  EXPECT_EQ(run({}).out, "from makefile\n");
 }
 
 TEST_F(MakeCommandTest, MakefileOptions) {

@@ -7,6 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "runtime/file_system.h"
 
@@ -40,6 +44,39 @@ TEST(RealDisk, TimesTouchAndMissingFiles) {
   EXPECT_LE(disk.file_time(file), disk.now());
   EXPECT_EQ(disk.remove_file(file), 0);
   EXPECT_EQ(disk.file_time(file), 0);
+  fs::remove_all(dir);
+}
+
+// Many names: read on threads while they are asked for. Every answer is the
+// file's time, asked in any order and asked again; a reading given up
+// half way leaves nothing behind.
+TEST(RealDisk, TimesReadAheadAnswerInAnyOrder) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: no threads";
+  fs::path dir = fs::temp_directory_path() / "realdisk-ahead-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  constexpr int kFiles = 3000;
+  std::vector<std::string> names;
+  for (int i = 0; i < kFiles; ++i) {
+    names.push_back((dir / ("f" + std::to_string(i))).string());
+    if (i % 7 == 3) continue;  // missing
+    std::ofstream(names.back()) << "";
+    ASSERT_EQ(rt::set_file_times(names.back(), 1000 + i, 1000 + i), 0);
+  }
+  auto expected = [](int i) { return i % 7 == 3 ? 0 : from_seconds(1000 + i); };
+  std::vector<const std::string*> paths;
+  for (const std::string& name : names) paths.push_back(&name);
+  RealDisk disk;
+  std::unique_ptr<TimesReading> reading = disk.read_times(paths);
+  ASSERT_NE(reading, nullptr);
+  for (int i = kFiles - 1; i >= 0; --i) EXPECT_EQ(reading->time(i), expected(i)) << i;
+  for (int i = 0; i < kFiles; i += 5) EXPECT_EQ(reading->time(i), expected(i)) << i;
+  reading = disk.read_times(paths);
+  EXPECT_EQ(reading->time(kFiles / 2), expected(kFiles / 2));
+  reading.reset();
+  // Few names are left to file_time.
+  paths.resize(10);
+  EXPECT_EQ(disk.read_times(paths), nullptr);
   fs::remove_all(dir);
 }
 

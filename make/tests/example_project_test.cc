@@ -45,6 +45,19 @@ TEST_F(ExampleProjectTest, SecondRunIsANoOpAndAnEditRebuildsThroughTheLibrary) {
   EXPECT_EQ(run({"-c", "hello"}).out, "`hello' is up to date\n");
 }
 
+// A TMPDIR with a blank: the response file's name reaches the link command
+// quoted, and the program is built.
+TEST_F(ExampleProjectTest, ATemporaryDirectoryWithABlankInItsName) {
+  copy_example();
+  fs::create_directories(dir / "my tmp");
+  env["TMPDIR"] = (dir / "my tmp").string();
+  MakeRun r = run({"-c", "hello"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("gcc @'<dir>/my tmp/mk"), std::string::npos) << r.out;
+  EXPECT_EQ(test_support::run_program({(dir / "hello" / "hello").string()}).out,
+            "Hello, world! (hello 1.0-release)\n");
+}
+
 // The example project without its explicit object rules: make -n prints
 // what it prints for the project as shipped.
 TEST_F(ExampleProjectTest, BuildsByInferenceAlone) {

@@ -8,6 +8,7 @@
 
 #include "make/fuzz/expander_entry.h"
 #include "make/fuzz/library_members_entry.h"
+#include "make/fuzz/makeflags_entry.h"
 #include "make/fuzz/reader_entry.h"
 #include "runtime/file_system.h"
 
@@ -48,7 +49,8 @@ TEST_P(FuzzCorpus, EveryInputEndsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Make, FuzzCorpus,
                          testing::Values(Corpus{"expander", fuzz_expander_one},
                                          Corpus{"reader", fuzz_reader_one},
-                                         Corpus{"library_members", fuzz_library_members_one}),
+                                         Corpus{"library_members", fuzz_library_members_one},
+                                         Corpus{"makeflags", fuzz_makeflags_one}),
                          [](const testing::TestParamInfo<Corpus>& info) {
                            return std::string(info.param.folder);
                          });

@@ -13,24 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "make/tests/job_log.h"
 #include "make/tests/make_command_fixture.h"
 
 namespace mk::testing {
 namespace {
-
-// A recipe shell for lines with redirections and several commands.
-const char kShellStartup[] =
-    "SHELL := /bin/sh\nSHELLFLAGS := -c\nSHELLMETAS := |;&<>$$\n"
-    "GROUPSHELL := /bin/sh\nGROUPSUFFIX := .sh\n";
-
-// Appends "+name" to the log, waits (at most five seconds) until n jobs have
-// started, then appends "-name": the log shows how many ran at once.
-const char kBarrier[] =
-    "log=$1; n=$3\n"
-    "echo \"+$2\" >> \"$log\"\n"
-    "i=0\n"
-    "while [ \"$(grep -c '^+' \"$log\")\" -lt \"$n\" ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i+1)); done\n"
-    "echo \"-$2\" >> \"$log\"\n";
 
 // Appends "+name" to the log, then waits (at most five seconds) while fewer
 // than n recipes run and some recipe is ready: one not started whose
@@ -54,18 +41,6 @@ const char kReady[] =
     "  i=$((i+1)); if [ $i -ge 250 ]; then echo \"!$name\" >> \"$log\"; break; fi; sleep 0.02\n"
     "done\n"
     "echo \"-$name\" >> \"$log\"\n";
-
-// The most jobs running at once according to a log of +name and -name lines.
-int most_at_once(const std::string& log) {
-  std::istringstream lines(log);
-  int now = 0, most = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty()) continue;
-    now += line[0] == '+' ? 1 : -1;
-    most = std::max(most, now);
-  }
-  return most;
-}
 
 class JobsTest : public MakeCommandTest {
  protected:
@@ -570,8 +545,8 @@ TEST_F(JobsTest, ProgressLineOnlyOnATerminalAndNeverInAJobsOutput) {
 
 TEST_F(JobsTest, JobCountMustBeANumber) {
   const std::string usage =
-      "Usage: make [-eEinpqrstuvVx] [-k|-S] [-j jobs] [-c dir] [-D macro=value] [-f file] "
-      "[macro=value ...] [target ...]\n";
+      "Usage: make [-eEhinpqrstuvVwx] [-k|-S] [-j jobs] [-c|-C dir] [-D macro=value] [-f file] "
+      "[--help] [--version] [--[no-]print-directory] [macro=value ...] [target ...]\n";
   write("makefile", "all :\n\t@echo made\n");
   struct Case {
     std::vector<std::string> words;

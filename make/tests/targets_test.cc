@@ -128,6 +128,16 @@ TEST(PrereqAdd, LongListsStayExactWhenChangedBehindTheIndex) {
   EXPECT_EQ(std::count(list.begin(), list.end(), "dyn"), 1);
   EXPECT_EQ(list.back(), "o0");
   EXPECT_EQ(list.size(), 201u);
+
+  // Replaced without a word: the old cell is no longer on the list, so it
+  // is added again rather than answered by the changed link.
+  prereq_link* changed = rule->prereqs;
+  while (changed->cell != cells[2]) changed = changed->next;
+  changed->cell = cell_lookup(s, "quiet", kCreate);
+  EXPECT_NE(prereq_add(s, rule->prereqs, cells[2], false), changed);
+  list = names(rule->prereqs);
+  EXPECT_EQ(std::count(list.begin(), list.end(), "o2"), 1);
+  EXPECT_EQ(list.back(), "o2");
 }
 
 TEST(PrereqAdd, PatternCellIsRefused) {

@@ -77,5 +77,22 @@ TEST_F(TempFilesTest, RemoveAllDeletesOrKeepsAndLists) {
   EXPECT_FALSE(fs::exists(b->name));
 }
 
+// Names the shell would take apart are quoted, and only those, so that
+// command lines stay as they were for the usual TMPDIR.
+TEST(ShellWord, QuotesOnlyWhatTheShellWouldTakeApart) {
+  const struct {
+    const char* name;
+    const char* word;
+  } cases[] = {
+      {"/tmp/mk1A2B.aab", "/tmp/mk1A2B.aab"},
+      {"/a-b/c_d/e+f,g:h=i@j%k^l", "/a-b/c_d/e+f,g:h=i@j%k^l"},
+      {"/my tmp/mk1A2B.aab", "'/my tmp/mk1A2B.aab'"},
+      {"/it's/x", "'/it'\\''s/x'"},
+      {"/a$b;c*d", "'/a$b;c*d'"},
+      {"", "''"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell_word(c.name), c.word) << c.name;
+}
+
 }  // namespace
 }  // namespace mk

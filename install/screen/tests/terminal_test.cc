@@ -4,12 +4,14 @@
 // commands draw in-process on the recording backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "demo_commands.h"
 #include "fake_screen.h"
+#include "install/screen/text_cells.h"
 #include "testsupport/test_support.h"
 
 namespace {
@@ -247,6 +249,55 @@ TEST(TerminalTest, WithoutAUtf8LocaleTheMarksAreAscii) {
   session.send_keys({"Enter"});
   EXPECT_EQ(session.wait_exit(), 0) << session.capture();
   EXPECT_EQ(test_support::read_file(demo.output), "form: 1\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The first rows and columns of a screen: what a smaller terminal shows of it.
+std::string clipped(const std::string& screen, int lines, int columns) {
+  std::string out;
+  std::size_t start = 0;
+  for (int row = 0; row < lines && start < screen.size(); ++row) {
+    std::size_t end = screen.find('\n', start);
+    if (end == std::string::npos) end = screen.size();
+    std::u32string line = screen::to_cells(screen.substr(start, end - start));
+    out += screen::to_utf8(line.substr(0, std::min(line.size(), static_cast<std::size_t>(columns)))) + "\n";
+    start = end + 1;
+  }
+  return normalised(out);
+}
+
+// A box on show while the user makes the terminal smaller and then larger
+// again: the smaller terminal shows the box cut at its edges (no row wraps),
+// the larger one the whole box again.
+TEST(TerminalTest, AResizedTerminalShowsTheBoxCutAndThenWholeAgain) {
+  ASSERT_TRUE(test_support::have_tool("tmux"));
+  Words words = {"yesno", "-1",
+                 "This distribution set contains\\n~!~cmaketools.~!\\nYou should have 1 diskette in this set.\\nIs this correct?",
+                 "1"};
+  FakeScreen fake(25, 80, {screen::kKeyEnter});
+  screen_demo::run(fake.screen, words);
+  ASSERT_EQ(fake.record->waits.size(), 1u);
+  std::string whole = normalised(fake.record->waits[0]);
+  std::string cut = clipped(whole, 20, 60);
+  ASSERT_NE(cut, whole);
+
+  DemoSession demo("", words);
+  TmuxSession& session = demo.session;
+  auto shows = [&](const std::string& want) {
+    session.wait_until([&](const std::string& screen) { return normalised(screen) == want; });
+    return normalised(session.capture());
+  };
+  EXPECT_EQ(shows(whole), whole);
+  session.resize(60, 20);
+  EXPECT_EQ(shows(cut), cut);
+  session.resize(80, 25);
+  EXPECT_EQ(shows(whole), whole);
+  session.send_keys({"Enter"});
+  EXPECT_EQ(session.wait_exit(), 0) << session.capture();
+  EXPECT_EQ(test_support::read_file(demo.output), "yesno: 1\n");
 }
 
 }  // namespace

@@ -106,6 +106,12 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
        "two.out : dflt.out\n\t@cat $< > $@\n"
        "x.in y.in z.in :\n\t@echo $@ > $@\n"
        ".DEFAULT :\n\t@echo default for $@ > $@\n", {}},
+      // The directory is made first, but its time does not count.
+      {".PHONY and an order-only prerequisite",
+       ".PHONY : all\nall : out/a.out out/b.out\n"
+       "out/a.out out/b.out : in.out | out\n\t@sleep 0.05; cat in.out > $@\n"
+       "in.out :\n\t@echo in > $@\nout :\n\t@mkdir out\n",
+       {}},
       // A prerequisite named after its target, expanded per target.
       {"dynamic prerequisites",
        "all : a.out b.out c.out\n"

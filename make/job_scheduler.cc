@@ -289,7 +289,7 @@ void JobScheduler::finish(Job& job) {
   clear_member_time_cache(state_);
   if (stopping_) {
     if (job.cut || job.fatal) {
-      cut_short_.push_back(job.target);
+      cut_short_.push_back({job.target, job.directory.empty() ? home_ : job.directory});
     } else if (job.on_end) {
       job.on_end(job.status);
     }
@@ -297,8 +297,10 @@ void JobScheduler::finish(Job& job) {
   }
   if (job.fatal) {
     // The first failure: no more starts, the others are waited for, and
-    // make ends as it does without -j.
-    state_.engine.current_target = job.target;
+    // make ends as it does without -j. Its target is removed where the job
+    // ran.
+    cut_short_.push_back({job.target, job.directory.empty() ? home_ : job.directory});
+    state_.engine.current_target = nullptr;
     if (state_.quit_handler) state_.quit_handler(state_);
     throw MakeExit{255};
   }
@@ -322,7 +324,7 @@ void JobScheduler::signal_all(int signal) {
   }
 }
 
-std::vector<target_cell*> JobScheduler::stop(bool interrupted) {
+std::vector<JobScheduler::CutShort> JobScheduler::stop(bool interrupted) {
   if (stopping_) return {};
   stopping_ = true;
   building_.reset();

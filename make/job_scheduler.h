@@ -105,8 +105,14 @@ class JobScheduler {
 
   // make is stopping: no more starts. After a failure the running jobs are
   // waited for; after an interrupt they are sent the interrupt, waited for
-  // (briefly), and their targets come back to be removed.
-  std::vector<target_cell*> stop(bool interrupted);
+  // (briefly), and their targets come back to be removed, the failed one
+  // first, each with the directory its job ran in (make itself may be in
+  // another by then).
+  struct CutShort {
+    target_cell* target;
+    std::string directory;
+  };
+  std::vector<CutShort> stop(bool interrupted);
 
  private:
   bool can_start(const Job& job) const;
@@ -142,7 +148,7 @@ class JobScheduler {
   bool stopping_ = false;
   bool interrupted_ = false;
   bool any_failed_ = false;
-  std::vector<target_cell*> cut_short_;
+  std::vector<CutShort> cut_short_;
 };
 
 }  // namespace mk

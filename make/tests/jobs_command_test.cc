@@ -419,6 +419,21 @@ TEST_F(JobsTest, AFailureStopsNewStartsUnlessKeepGoing) {
   }
 }
 
+// A job of a .SETDIR directory fails while make is back in its own: the
+// target is removed where the job made it, not a file of the same name here.
+TEST_F(JobsTest, AFailedTargetIsRemovedInTheDirectoryItsJobRanIn) {
+  std::filesystem::create_directories(dir / "sub");
+  write("bad", "keep\n");
+  write("makefile",
+        "all : in-sub\nin-sub .SETDIR=sub : bad\n"
+        "bad :\n\t@echo partial > $@; false\n");
+  MakeRun r = run({"-j2"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, "make: Error code 1 \nmake: 'bad' removed.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "sub" / "bad"));
+  EXPECT_EQ(read_text(dir / "bad"), "keep\n");
+}
+
 TEST_F(JobsTest, ControlCEndsEveryJobAndRemovesTheirTargets) {
   std::filesystem::create_directories(dir / "tmp");
   env["TMPDIR"] = (dir / "tmp").string();

@@ -37,6 +37,8 @@ bool take_long_option(const std::string& word, CommandLine& line) {
   }
   if (word == "--print-directory") {
     line.option_letters.push_back('w');
+  } else if (word == "--progress") {
+    line.progress = true;
   } else if (word == "--no-print-directory") {
     line.no_print_directory = true;
   } else {

@@ -33,6 +33,7 @@ struct CommandLine {
   std::vector<ImmediateOption> immediate;
   bool dump = false;
   bool verbose = false;
+  bool progress = false;  // --progress
   // Recipes at once: -j N of the command line, -jN of MAKEFLAGS (0: none),
   // and the job server a parent make announced in MAKEFLAGS
   // (--jobserver-auth= or --jobserver-fds=, the text after "=").

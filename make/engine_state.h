@@ -14,6 +14,7 @@
 namespace mk {
 
 class JobScheduler;
+class BuildPlan;
 
 // The last few times of existing files read. Inference looks at a candidate file and the
 // engine then looks up the same name as a target; this keeps that second
@@ -68,6 +69,7 @@ struct SourceListCache {
 // level below.
 struct DirStackNode {
   std::string previous_directory;
+  std::string directory;  // the one entered
   prereq_link* saved_removals = nullptr;
 };
 
@@ -94,6 +96,8 @@ struct EngineState {
 
   // Recipes side by side (-j N); null when they run one at a time.
   std::unique_ptr<JobScheduler> jobs;
+  // The walk under -j while the goals are made; null otherwise.
+  BuildPlan* plan = nullptr;
 
   TempFiles temp_files;
   RecentFileTimes recent_times;

@@ -16,6 +16,7 @@
 #include "make/make_state.h"
 #include "runtime/child_process.h"
 #include "runtime/error_text.h"
+#include "runtime/file_system.h"
 
 namespace mk {
 
@@ -45,9 +46,12 @@ std::string error_code_text(MakeState& state, int status) {
 }  // namespace
 
 JobScheduler::JobScheduler(MakeState& state, int max_jobs, std::unique_ptr<JobServer> server)
-    : state_(state), max_jobs_(max_jobs), server_(std::move(server)) {}
+    : state_(state), max_jobs_(max_jobs), server_(std::move(server)) {
+  home_ = rt::current_directory().value_or(std::string());
+}
 
 JobScheduler::~JobScheduler() {
+  clear_progress();
   // Only an unexpected way out leaves children here; they are not waited
   // for, but the budget gets its bytes back (the server does that).
   for (auto& job : running_) {
@@ -82,28 +86,68 @@ void JobScheduler::give_slot() {
   while (server_->held() > needed) server_->release();
 }
 
-void JobScheduler::submit() {
+bool JobScheduler::submit() {
   std::unique_ptr<Job> job = std::move(building_);
-  if (!job) return;
+  if (!job) return false;
   bool runs = false;
   for (const JobStep& step : job->steps) runs = runs || !step.argv.empty();
   if (!runs) {
     // Nothing to start: the echoed lines are all there is.
+    clear_progress();
     job->output.write_to(*state_.out, *state_.err);
-    if (job->on_end) job->on_end(0);
-    return;
+    if (progress_) progress_->draw();
+    return false;
   }
-  for (;;) {
-    bool startable = can_start(*job);
-    if (startable && take_slot()) break;
-    poll_once(startable);
+  if (fresh_.empty() && ready_.empty() && can_start(*job) && take_slot()) {
+    start(std::move(job));
+  } else {
+    fresh_.push_back(std::move(job));
   }
-  start(std::move(job));
+  return true;
+}
+
+void JobScheduler::rank_fresh() {
+  for (std::unique_ptr<Job>& job : fresh_) {
+    int rank = job->rank ? job->rank() : 0;
+    ready_.emplace(std::make_pair(-rank, arrivals_++), std::move(job));
+  }
+  fresh_.clear();
+}
+
+void JobScheduler::start_ready() {
+  if (stopping_) return;
+  rank_fresh();
+  for (auto it = ready_.begin(); it != ready_.end();) {
+    if (!can_start(*it->second)) {
+      ++it;
+      continue;
+    }
+    if (!take_slot()) break;
+    std::unique_ptr<Job> job = std::move(it->second);
+    it = ready_.erase(it);
+    start(std::move(job));
+  }
+}
+
+void JobScheduler::wait_event() {
+  bool want_token = false;
+  for (const auto& [key, job] : ready_) {
+    if (can_start(*job)) {
+      want_token = true;
+      break;
+    }
+  }
+  poll_once(want_token);
+}
+
+std::shared_ptr<const std::vector<std::string>> JobScheduler::environment(const std::vector<std::string>& now) {
+  if (!environment_ || *environment_ != now) environment_ = std::make_shared<const std::vector<std::string>>(now);
+  return environment_;
 }
 
 void JobScheduler::start(std::unique_ptr<Job> job) {
   Job& started = *job;
-  by_target_[job->target] = job.get();
+  if (progress_) progress_->started(started.target->name);
   running_.push_back(std::move(job));
   start_step(started);
   if (started.ended) {
@@ -119,11 +163,13 @@ void JobScheduler::start_step(Job& job) {
     job.output.add_out(step.echo);
     if (step.argv.empty()) continue;
     rt::SpawnOptions options;
-    options.env = &job.environment;
+    options.env = job.environment.get();
     options.directory = job.directory;
+    // make itself may be in a .SETDIR directory now.
+    if (options.directory.empty() && !state_.engine.dir_stack.empty()) options.directory = home_;
     options.stdout_fd = job.out.fd();
     options.stderr_fd = job.err.fd();
-    std::optional<std::string> overflow = rt::argument_overflow(step.argv, job.environment);
+    std::optional<std::string> overflow = rt::argument_overflow(step.argv, *job.environment);
     std::string why;
     if (overflow) {
       why = *overflow;
@@ -236,13 +282,14 @@ void JobScheduler::poll_once(bool want_token) {
 }
 
 void JobScheduler::finish(Job& job) {
+  clear_progress();
   job.output.write_to(*state_.out, *state_.err);
-  by_target_.erase(job.target);
+  if (progress_) progress_->ended();
   // The commands may have changed files whose times were kept.
   clear_member_time_cache(state_);
   if (stopping_) {
     if (job.cut || job.fatal) {
-      cut_short_.push_back(job.target);
+      cut_short_.push_back({job.target, job.directory.empty() ? home_ : job.directory});
     } else if (job.on_end) {
       job.on_end(job.status);
     }
@@ -250,8 +297,10 @@ void JobScheduler::finish(Job& job) {
   }
   if (job.fatal) {
     // The first failure: no more starts, the others are waited for, and
-    // make ends as it does without -j.
-    state_.engine.current_target = job.target;
+    // make ends as it does without -j. Its target is removed where the job
+    // ran.
+    cut_short_.push_back({job.target, job.directory.empty() ? home_ : job.directory});
+    state_.engine.current_target = nullptr;
     if (state_.quit_handler) state_.quit_handler(state_);
     throw MakeExit{255};
   }
@@ -259,12 +308,14 @@ void JobScheduler::finish(Job& job) {
   if (job.on_end) job.on_end(job.status);
 }
 
-void JobScheduler::wait_for(const target_cell* target) {
-  while (pending(target)) poll_once(false);
-}
-
 void JobScheduler::wait_all() {
   while (!running_.empty() || !ended_.empty()) poll_once(false);
+  clear_progress();
+}
+
+void JobScheduler::show_progress(int fd) {
+  progress_ = std::make_unique<ProgressLine>(*state_.out, fd);
+  if (!progress_->shown()) progress_.reset();
 }
 
 void JobScheduler::signal_all(int signal) {
@@ -273,10 +324,12 @@ void JobScheduler::signal_all(int signal) {
   }
 }
 
-std::vector<target_cell*> JobScheduler::stop(bool interrupted) {
+std::vector<JobScheduler::CutShort> JobScheduler::stop(bool interrupted) {
   if (stopping_) return {};
   stopping_ = true;
   building_.reset();
+  fresh_.clear();
+  ready_.clear();
   auto deadline = std::chrono::steady_clock::now() + kInterruptGrace;
   auto interrupt = [&]() {
     interrupted_ = true;
@@ -299,6 +352,7 @@ std::vector<target_cell*> JobScheduler::stop(bool interrupted) {
     if (interrupted_ && std::chrono::steady_clock::now() > deadline) signal_all(SIGKILL);
   }
   clear_pending_interrupt();
+  clear_progress();
   return std::move(cut_short_);
 }
 

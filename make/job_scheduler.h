@@ -2,16 +2,17 @@
 // Running recipes side by side under -j N. A recipe is collected into a job
 // when its target is found out of date (its lines expanded with the
 // target's own automatic macros, its temporary files written, each command
-// built), then started once a job slot is free; its commands run one after
+// built), then started at once when a job slot is free, else kept ready
+// until one is, the deepest work first; its commands run one after
 // another, each as a child started in the job's directory, with its output
-// caught. One thread waits for the children with poll; the update engine
-// waits for a prerequisite's job before it compares times, and at every
-// change of directory.
+// caught. make waits for the children with poll; the walk under -j goes on
+// with other work while they run.
 #include <sys/types.h>
 
 #include <deque>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 
 #include "make/job_output.h"
 #include "make/job_server.h"
+#include "make/progress_line.h"
 #include "make/records.h"
 
 namespace mk {
@@ -36,12 +38,15 @@ struct JobStep {
 struct Job {
   target_cell* target = nullptr;
   std::vector<JobStep> steps;
-  std::vector<std::string> environment;
-  std::string directory;
+  std::shared_ptr<const std::vector<std::string>> environment;
+  std::string directory;  // empty: make's own
   // The library the recipe updates: no two such jobs run at once.
   const target_cell* library = nullptr;
   // Called when the job ended, with 0 or 1 (failed under -k).
   std::function<void(int)> on_end;
+  // Its rank among the jobs ready to start (higher first), asked for when
+  // it has to wait for a slot.
+  std::function<int()> rank;
 
   // While it runs.
   std::size_t next_step = 0;
@@ -73,24 +78,45 @@ class JobScheduler {
   Job& begin(target_cell& target);
   Job* building() { return building_.get(); }
   void discard() { building_.reset(); }
-  // Waits for a free slot (and for the job's library), then starts it.
-  void submit();
+  // Starts the job when a slot is free (and no other job updates its
+  // library), else keeps it ready. False when there was nothing to start:
+  // it has already ended.
+  bool submit();
+  // Starts ready jobs, highest rank first, while slots are free.
+  void start_ready();
+  // Waits until something happens (a job ended, a slot came free, a
+  // signal) and deals with the jobs that ended.
+  void wait_event();
+  bool idle() const { return running_.empty() && ended_.empty() && ready_.empty() && fresh_.empty(); }
 
-  // Whether the target's job has not ended yet.
-  bool pending(const target_cell* target) const { return by_target_.count(target) != 0; }
-  // Runs until the target's job ended.
-  void wait_for(const target_cell* target);
+  // The environment for a new job: shared with the jobs before while it
+  // did not change.
+  std::shared_ptr<const std::vector<std::string>> environment(const std::vector<std::string>& now);
+
   // Runs until no job is left.
   void wait_all();
+  // --progress: a status line on the terminal of fd (see ProgressLine).
+  void show_progress(int fd);
+  // Takes the status line away before make writes something itself.
+  void clear_progress() {
+    if (progress_) progress_->clear();
+  }
   bool any_failed() const { return any_failed_; }
 
   // make is stopping: no more starts. After a failure the running jobs are
   // waited for; after an interrupt they are sent the interrupt, waited for
-  // (briefly), and their targets come back to be removed.
-  std::vector<target_cell*> stop(bool interrupted);
+  // (briefly), and their targets come back to be removed, the failed one
+  // first, each with the directory its job ran in (make itself may be in
+  // another by then).
+  struct CutShort {
+    target_cell* target;
+    std::string directory;
+  };
+  std::vector<CutShort> stop(bool interrupted);
 
  private:
   bool can_start(const Job& job) const;
+  void rank_fresh();
   bool take_slot();
   void give_slot();
   void start(std::unique_ptr<Job> job);
@@ -110,12 +136,19 @@ class JobScheduler {
   std::unique_ptr<JobServer> server_;
   std::unique_ptr<Job> building_;
   std::list<std::unique_ptr<Job>> running_;
-  std::unordered_map<const target_cell*, Job*> by_target_;
+  // Jobs waiting for a slot: fresh ones not ranked yet, the others by
+  // rank, then in the order they came.
+  std::vector<std::unique_ptr<Job>> fresh_;
+  std::map<std::pair<int, std::uint64_t>, std::unique_ptr<Job>> ready_;
+  std::uint64_t arrivals_ = 0;
   std::deque<std::unique_ptr<Job>> ended_;
+  std::shared_ptr<const std::vector<std::string>> environment_;
+  std::string home_;  // make's own directory, where jobs without one run
+  std::unique_ptr<ProgressLine> progress_;
   bool stopping_ = false;
   bool interrupted_ = false;
   bool any_failed_ = false;
-  std::vector<target_cell*> cut_short_;
+  std::vector<CutShort> cut_short_;
 };
 
 }  // namespace mk

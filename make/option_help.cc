@@ -23,6 +23,7 @@ constexpr OptionLine kOptionLines[] = {
     {"-h, --help", "print this help and exit"},
     {"-i", "ignore the exit status of recipes (.IGNORE)"},
     {"-j jobs", "run up to jobs recipes at once"},
+    {"--progress", "with -j, one status line of the jobs done and started on a terminal"},
     {"-k", "keep going after errors"},
     {"-n", "print the recipes instead of running them"},
     {"-p", "print the macros and rules after reading"},

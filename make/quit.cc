@@ -31,9 +31,11 @@ void write_leaving_directory_line(MakeState& state) {
 
 namespace {
 
-void remove_target(MakeState& state, const target_cell& target) {
+// directory: where the target's recipe ran, when not here.
+void remove_target(MakeState& state, const target_cell& target, const std::string& directory = {}) {
   if ((target.attributes | state.global_attributes) & kAttrPrecious) return;
-  if (rt::remove_file(target.name) == 0) {
+  std::string path = directory.empty() || (!target.name.empty() && target.name.front() == '/') ? target.name : directory + "/" + target.name;
+  if (rt::remove_file(path) == 0) {
     state.err->flush();
     *state.err << state.program_name << ": '" << target.name << "' removed.\n";
     state.err->flush();
@@ -46,7 +48,7 @@ void quit_make(MakeState& state, target_cell* target, bool exit_make) {
   if (state.engine.running_error) return;
   // Jobs still running are waited for (sent the interrupt first when make
   // stops for one); from here on recipes run one at a time.
-  std::vector<target_cell*> cut_short;
+  std::vector<JobScheduler::CutShort> cut_short;
   if (state.engine.jobs) cut_short = state.engine.jobs->stop(state.engine.interrupted);
   while (file_close(state)) {
   }
@@ -57,8 +59,8 @@ void quit_make(MakeState& state, target_cell* target, bool exit_make) {
     make_error_target(state, *error);
   }
   if (target) remove_target(state, *target);
-  for (target_cell* other : cut_short) {
-    if (other != target) remove_target(state, *other);
+  for (const JobScheduler::CutShort& other : cut_short) {
+    if (other.target != target) remove_target(state, *other.target, other.directory);
   }
   return_to_makedir(state);
   clean_temp_files(state);

@@ -304,7 +304,7 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
   if (!state.no_execute) state.engine.current_target = &target;
   if (state.engine.jobs && state.engine.jobs->active()) {
     Job& job = state.engine.jobs->begin(target);
-    job.environment = state.environment.as_vector();
+    job.environment = state.engine.jobs->environment(state.environment.strings());
     if (!state.engine.dir_stack.empty()) {
       job.directory = state.engine.disk->current_directory().value_or(std::string());
     }

@@ -1,5 +1,7 @@
 #include "make/run_flow.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <optional>
 
@@ -325,6 +327,7 @@ int run_make(MakeState& state, const std::vector<std::string>& args) {
   // 20-21. Make, then return.
   if (jobs.jobs != 1) {
     state.engine.jobs = std::make_unique<JobScheduler>(state, jobs.jobs, std::move(jobs.server));
+    if (line.progress) state.engine.jobs->show_progress(STDOUT_FILENO);
   }
   int status = make_goals(state);
   state.engine.jobs.reset();

@@ -12,7 +12,9 @@
 #include "make/job_scheduler.h"
 #include "make/macros.h"
 #include "make/make_state.h"
+#include "make/parallel_walk.h"
 #include "make/recipe_runner.h"
+#include "make/target_make.h"
 #include "make/targets.h"
 
 namespace mk {
@@ -94,7 +96,9 @@ void refresh_time(MakeState& state, target_cell& target, bool ran) {
 }
 
 // The remade branch of a make: touch, recipe, .DEFAULT or the error.
-int remake(MakeState& state, target_cell& target, rule_block& rule, int status) {
+int remake(MakeState& state, TargetMake& m, int status) {
+  target_cell& target = *m.target;
+  rule_block& rule = *m.rule;
   target.status |= kCellLineTarget;
   bool ran = true;
   const bool phony = target.status & kCellPhony;
@@ -116,24 +120,37 @@ int remake(MakeState& state, target_cell& target, rule_block& rule, int status) 
     ran = false;
   }
   if (!(state.posix && !rule.recipe)) state.engine.did_something = true;
-  const bool refresh = !((target.status & kCellDoubleColon) && &rule != target.rule);
+  m.refresh = !((target.status & kCellDoubleColon) && &rule != target.rule);
   if (JobScheduler* jobs = state.engine.jobs.get(); jobs && jobs->building()) {
     // The recipe runs as a job: its result and the target's new time come
     // when it ends.
-    jobs->building()->on_end = [&state, &target, &rule, refresh](int job_status) {
-      rule.status = static_cast<std::uint16_t>(rule_status(rule) | job_status);
-      if (refresh) refresh_time(state, target, true);
-    };
-    jobs->submit();
+    if (m.prepare_job) m.prepare_job(*jobs->building());
+    m.job_started = jobs->submit();
+    if (!m.job_started && m.refresh) refresh_time(state, target, true);
     return status;
   }
-  if (refresh) refresh_time(state, target, ran);
+  if (m.refresh) refresh_time(state, target, ran);
   return status;
 }
 
-// Whether the prerequisite's recipe is still running as a job.
-bool job_pending(MakeState& state, const target_cell& cell) {
-  return state.engine.jobs && state.engine.jobs->pending(&cell);
+void give_back(MakeState& state, TargetMake& m) {
+  if (!m.borrowed) return;
+  state.engine.spare_rule_in_use = false;
+  m.borrowed = false;
+}
+
+// A plain file made with the spare rule gets a record of its own once the
+// make has something to remember.
+void keep_rule(MakeState& state, TargetMake& m) {
+  if (!m.borrowed) return;
+  rule_block& spare = state.engine.spare_rule;
+  rule_block* kept = rule_new(state);
+  *kept = spare;
+  for (prereq_link* link = kept->prereqs; link; link = link->next) {
+    if (link->owner == &spare.prereqs) link->owner = &kept->prereqs;
+  }
+  m.target->rule = m.rule = kept;
+  give_back(state, m);
 }
 
 }  // namespace
@@ -151,64 +168,38 @@ Staleness decide_staleness(MakeState& state, const target_cell& target, TimeStam
   return Staleness::kUpToDate;
 }
 
-int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_block* context) {
+std::optional<int> begin_make(MakeState& state, TargetMake& m) {
+  target_cell& target = *m.target;
   check_interrupt(state);
   if (state.verbose) trace(state, "Making target [%S]", target.name);
   // A plain file that no rule names is made with the engine's spare rule;
   // a record is kept only when the make gives it something to remember.
-  bool borrowed = false;
-  if (!rule) rule = target.rule;
-  if (!rule) {
+  if (!m.rule) m.rule = target.rule;
+  if (!m.rule) {
     EngineState& engine = state.engine;
     if (engine.spare_rule_in_use) {
-      rule = rule_of(state, target);
+      m.rule = rule_of(state, target);
     } else {
       engine.spare_rule = rule_block{};
       engine.spare_rule_in_use = true;
-      rule = target.rule = &engine.spare_rule;
-      borrowed = true;
+      m.rule = target.rule = &engine.spare_rule;
+      m.borrowed = true;
     }
   }
-  auto give_back = [&]() {
-    if (!borrowed) return;
-    state.engine.spare_rule_in_use = false;
-    borrowed = false;
-  };
-  auto keep_rule = [&]() {
-    if (!borrowed) return;
-    rule_block& spare = state.engine.spare_rule;
-    rule_block* kept = rule_new(state);
-    *kept = spare;
-    for (prereq_link* link = kept->prereqs; link; link = link->next) {
-      if (link->owner == &spare.prereqs) link->owner = &kept->prereqs;
-    }
-    target.rule = rule = kept;
-    give_back();
-  };
+  rule_block* rule = m.rule;
   if (rule->flags & kRuleBeingMade) {
-    if (!context && !(target.attributes & kAttrLibMember)) return 0;
-    // Examined again: after the job of the first make, if one runs.
-    if (job_pending(state, target)) state.engine.jobs->wait_for(&target);
+    if (!m.context && !(target.attributes & kAttrLibMember)) return 0;
+    // Examined again (its job, if one ran, has ended).
     target.status &= ~kCellTimeValid;
   }
 
-  bool entered = false;
   if ((rule->attributes & kAttrSetdir) && !rule->directory.empty()) {
     bool ignore = (target.attributes | state.global_attributes) & kAttrIgnore;
     if (enter_directory(state, rule->directory, ignore)) {
-      entered = true;
-      context = rule;
+      m.entered = true;
+      m.context = rule;
     }
   }
-  auto finish = [&](int status) {
-    if (entered) leave_directory(state);
-    rule->status = static_cast<std::uint16_t>(status);
-    if (borrowed) {
-      target.rule = nullptr;
-      give_back();
-    }
-    return status;
-  };
 
   if (!rule->recipe && !(target.status & kCellPhony)) {
     if (state.verbose) trace(state, "No explicit rule found for [%S], trying meta-rules", target.name);
@@ -217,7 +208,10 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
       if (!state.posix && state.verbose) trace(state, "No matching meta-rule found, trying suffix rules");
       infer_by_suffix_rule(state, target, *rule);
     }
-    if (rule->prereqs || rule->recipe || rule->next || !rule->stem.empty()) keep_rule();
+    if (rule->prereqs || rule->recipe || rule->next || !rule->stem.empty()) {
+      keep_rule(state, m);
+      rule = m.rule;
+    }
   }
 
   if (!(target.status & (kCellTimeValid | kCellPhony))) {
@@ -226,119 +220,131 @@ int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_bl
     if ((target.status & kCellInferred) && target.time == 0) target.time = before;
   }
   if (state.making_makefiles && !(target.status & kCellRequested) && target.time == 0) {
-    return finish(1);
+    m.status = 1;
+    return finish_make(state, m);
   }
 
   rule->flags |= kRuleBeingMade;
   if (rule->stem.empty()) rule->stem = "$(%:db)";
   if (state.verbose) trace(state, "Processing prerequisites for [%S]", target.name);
-  const bool several = rule->prereqs && rule->prereqs->next;
+  m.several = rule->prereqs && rule->prereqs->next;
+  return std::nullopt;
+}
 
-  int status = 0;
-  TimeStamp newest = 1;
-  bool newest_is_member = false;
-  bool errors = false;
-  bool stopped = false;
-  std::vector<std::pair<target_cell*, bool>> waiting;  // and whether order-only
-  // After a prerequisite was made: false when the loop stops there.
-  auto made = [&](target_cell& p, bool order_only) {
-    if (status != 0) {
-      if (!state.keep_going) {
-        stopped = true;
-        return false;
-      }
-      errors = true;
-      return true;
+void prepare_prereq(MakeState& state, TargetMake& m, prereq_link& link) {
+  target_cell& target = *m.target;
+  if (!state.posix && is_dynamic(link.cell->name)) resolve_dynamic(state, target, *m.rule, link);
+  target_cell& p = *link.cell;
+  if (target.attributes & kAttrLibrary) {
+    p.attributes |= kAttrLibMember;
+    member_map_add(state, &p, &target);
+  }
+  if (!m.several && (p.status & kCellInferred) && !(p.status & kCellTimeValid) &&
+      !(target.status & kCellDoubleColon)) {
+    p.time = target.time;
+  }
+}
+
+bool prereq_made(MakeState& state, TargetMake& m, target_cell& p, bool order_only) {
+  target_cell& target = *m.target;
+  if (m.status != 0) {
+    if (!state.keep_going) {
+      m.stopped = true;
+      return false;
     }
-    if (target.attributes & kAttrLibrary) {
-      // An object older than the library may still be newer than its copy
-      // inside it (the library was changed since): then the library is out
-      // of date.
-      if (p.time < target.time && is_older(file_time(state, p.name, &target), p.time, true)) {
-        p.time = target.time + 1;
-      }
-      member_map_remove(state, &p, &target);
-      p.attributes &= ~kAttrLibMember;
-    }
-    if (!order_only && p.time > newest) {
-      newest = p.time;
-      newest_is_member = p.status & kCellMemberTime;
-    }
+    m.errors = true;
     return true;
-  };
-  for (prereq_link* link = rule->prereqs; link; link = link->next) {
+  }
+  if (target.attributes & kAttrLibrary) {
+    // An object older than the library may still be newer than its copy
+    // inside it (the library was changed since): then the library is out
+    // of date.
+    if (p.time < target.time && is_older(file_time(state, p.name, &target), p.time, true)) {
+      p.time = target.time + 1;
+    }
+    member_map_remove(state, &p, &target);
+    p.attributes &= ~kAttrLibMember;
+  }
+  if (!order_only && p.time > m.newest) {
+    m.newest = p.time;
+    m.newest_is_member = p.status & kCellMemberTime;
+  }
+  return true;
+}
+
+void decide_and_remake(MakeState& state, TargetMake& m, bool is_goal) {
+  target_cell& target = *m.target;
+  if (m.stopped) return;
+  if (m.errors) {
+    if (is_goal) report_warning(state, "[%S] not remade because of errors", target.name);
+    return;
+  }
+  Staleness staleness = decide_staleness(state, target, m.newest, m.newest_is_member);
+  if (state.question && (staleness == Staleness::kMissing || staleness == Staleness::kOlder)) {
+    m.status = kQuestionStatus;
+  }
+  if (staleness != Staleness::kUpToDate) {
+    keep_rule(state, m);
+    m.status = remake(state, m, m.status);
+  } else if (state.unconditional && !(target.status & kCellRequested)) {
+    target.time = current_time(state);
+  }
+  if (state.verbose) {
+    trace(state, "Time stamp of [%S] is now %d", target.name,
+          static_cast<long long>(whole_seconds(target.time)));
+  }
+}
+
+void refresh_after_job(MakeState& state, TargetMake& m) {
+  if (m.refresh) refresh_time(state, *m.target, true);
+}
+
+int finish_make(MakeState& state, TargetMake& m) {
+  if (m.entered) leave_directory(state);
+  m.entered = false;
+  m.rule->status = static_cast<std::uint16_t>(m.status);
+  if (m.borrowed) {
+    m.target->rule = nullptr;
+    give_back(state, m);
+  }
+  return m.status;
+}
+
+int make_target(MakeState& state, target_cell& target, rule_block* rule, rule_block* context) {
+  if (parallel_walk_active(state)) return make_target_now(state, target, rule, context);
+  TargetMake m;
+  m.target = &target;
+  m.rule = rule;
+  m.context = context;
+  if (std::optional<int> ended = begin_make(state, m)) return *ended;
+  for (prereq_link* link = m.rule->prereqs; link; link = link->next) {
     if (!link->cell) continue;
-    if (!state.posix && is_dynamic(link->cell->name)) resolve_dynamic(state, target, *rule, *link);
+    prepare_prereq(state, m, *link);
     target_cell& p = *link->cell;
-    if (target.attributes & kAttrLibrary) {
-      p.attributes |= kAttrLibMember;
-      member_map_add(state, &p, &target);
-    }
-    if (!several && (p.status & kCellInferred) && !(p.status & kCellTimeValid) &&
-        !(target.status & kCellDoubleColon)) {
-      p.time = target.time;
-    }
     if (state.keep_going && p.rule && (p.rule->flags & kRuleBeingMade) && rule_status(*p.rule) != 0) {
-      status |= rule_status(*p.rule);
+      m.status |= rule_status(*p.rule);
     } else {
-      status |= make_target(state, p, p.rule, context);
+      m.status |= make_target(state, p, p.rule, m.context);
     }
-    // A prerequisite whose recipe runs as a job is looked at once every
-    // prerequisite has been started.
-    const bool order_only = link->flags & kLinkOrderOnly;
-    if (job_pending(state, p)) {
-      waiting.push_back({&p, order_only});
-      continue;
-    }
-    if (!made(p, order_only)) break;
+    if (!prereq_made(state, m, p, link->flags & kLinkOrderOnly)) break;
   }
-  if (!waiting.empty()) {
-    for (const auto& entry : waiting) state.engine.jobs->wait_for(entry.first);
-    for (auto [p, order_only] : waiting) {
-      if (stopped) break;
-      if (p->rule) status |= rule_status(*p->rule);
-      if (!made(*p, order_only)) break;
-    }
-  }
+  decide_and_remake(state, m, &target == state.engine.current_goal);
 
-  if (!stopped && errors) {
-    if (&target == state.engine.current_goal) {
-      report_warning(state, "[%S] not remade because of errors", target.name);
-    }
-  } else if (!stopped) {
-    Staleness staleness = decide_staleness(state, target, newest, newest_is_member);
-    if (state.question && (staleness == Staleness::kMissing || staleness == Staleness::kOlder)) {
-      status = kQuestionStatus;
-    }
-    if (staleness != Staleness::kUpToDate) {
-      keep_rule();
-      status = remake(state, target, *rule, status);
-    } else if (state.unconditional && !(target.status & kCellRequested)) {
-      target.time = current_time(state);
-    }
-    if (state.verbose) {
-      trace(state, "Time stamp of [%S] is now %d", target.name,
-            static_cast<long long>(whole_seconds(target.time)));
-    }
-  }
-
-  if (status != kQuestionStatus) {
-    for (rule_block* next = rule->next; next; next = next->next) {
+  if (m.status != kQuestionStatus) {
+    for (rule_block* next = m.rule->next; next; next = next->next) {
       // Each rule of the chain sees the target as the one before left it.
-      if (job_pending(state, target)) state.engine.jobs->wait_for(&target);
       rule_block* after = next->next;
       next->next = nullptr;
-      status = make_target(state, target, next, context);
+      m.status = make_target(state, target, next, m.context);
       next->next = after;
-      if (status == kQuestionStatus) break;
+      if (m.status == kQuestionStatus) break;
     }
   }
-  return finish(status);
+  return finish_make(state, m);
 }
 
 bool enter_directory(MakeState& state, const std::string& directory, bool ignore) {
-  // make's directory does not change under running jobs.
-  if (state.engine.jobs) state.engine.jobs->wait_all();
+  // Jobs started before keep their own directory (see run_recipe).
   clear_member_time_cache(state);
   std::optional<std::string> here = state.engine.disk->current_directory();
   if (state.engine.disk->change_directory(directory) != 0) {
@@ -355,14 +361,14 @@ bool enter_directory(MakeState& state, const std::string& directory, bool ignore
   }
   state.engine.dir_stack.push_back(node);
   std::optional<std::string> now_in = state.engine.disk->current_directory();
-  macro_define(state, "PWD", now_in ? *now_in : directory, kMacroDefault);
+  state.engine.dir_stack.back().directory = now_in ? *now_in : directory;
+  macro_define(state, "PWD", state.engine.dir_stack.back().directory, kMacroDefault);
   trace(state, "Executed .SETDIR,  directory is now '%S'", state.pwd);
   return true;
 }
 
 void leave_directory(MakeState& state) {
   if (state.engine.dir_stack.empty()) report_fatal(state, "Directory stack empty in pop");
-  if (state.engine.jobs) state.engine.jobs->wait_all();
   DirStackNode node = state.engine.dir_stack.back();
   if (target_cell* removals = state.engine.remove_cell) {
     run_removals(state);
@@ -394,8 +400,8 @@ void run_removals(MakeState& state) {
     link = next;
   }
   rule.prereqs = kept;
+  // Under -j this waits for the recipe's job: the list is the level's own.
   if (kept) make_target(state, *cell, &rule, nullptr);
-  if (kept && state.engine.jobs) state.engine.jobs->wait_all();
   rule.prereqs = nullptr;
   rule.flags &= ~kRuleBeingMade;
 }
@@ -412,6 +418,11 @@ int make_all_goals(MakeState& state) {
   target_cell* removals = state.targets.find(".REMOVE");
   state.engine.remove_cell = removals && removals->rule && removals->rule->recipe ? removals : nullptr;
 
+  if (state.engine.jobs) {
+    int result = make_goals_in_parallel(state);
+    state.out->flush();
+    return result;
+  }
   int result = 0;
   for (target_cell* goal = state.target_list; goal; goal = goal->next_target) {
     state.engine.did_something = false;
@@ -423,10 +434,6 @@ int make_all_goals(MakeState& state) {
     if (!state.question && !state.engine.did_something && status == 0) {
       *state.out << format_message("`%S' is up to date", {goal->name}) << '\n';
     }
-  }
-  if (JobScheduler* jobs = state.engine.jobs.get()) {
-    jobs->wait_all();
-    if (jobs->any_failed()) result |= 1;
   }
   state.engine.current_goal = nullptr;
   run_removals(state);

@@ -1,8 +1,9 @@
 #pragma once
 // Bringing targets up to date: the depth-first make over the prerequisite
-// graph, :: chains, .SETDIR directory changes and the .REMOVE run. The
-// entry points of the run flow (make_goals and friends) are declared in
-// make_goals.h.
+// graph one recipe at a time (under -j the walk of parallel_walk.h, built
+// of the same steps), :: chains, .SETDIR directory changes and the .REMOVE
+// run. The entry points of the run flow (make_goals and friends) are
+// declared in make_goals.h.
 #include <string>
 
 #include "make/disk_interface.h"

@@ -19,23 +19,57 @@
 namespace mk::testing {
 namespace {
 
+// Appends "+name" to the log, then waits (at most five seconds) while fewer
+// than n recipes run and some recipe is ready: one not started whose
+// prerequisites in the deps file ("target: prereq ...") have all ended.
+// Writes "!name" when it gave up, then "-name". A log without "!" shows
+// that no slot stayed idle while ready work existed.
+const char kReady[] =
+    "log=$1; deps=$2; name=$3; n=$4\n"
+    "echo \"+$name\" >> \"$log\"\n"
+    "i=0\n"
+    "until awk -v n=\"$n\" '\n"
+    "  FILENAME == ARGV[1] { c = substr($0, 1, 1); x = substr($0, 2)\n"
+    "                        if (c == \"+\") s[x] = 1; else if (c == \"-\") e[x] = 1; next }\n"
+    "  { t = $1; sub(/:$/, \"\", t); line[t] = $0 }\n"
+    "  END { run = 0; for (x in s) if (!(x in e)) run++\n"
+    "        ready = 0\n"
+    "        for (t in line) { if (t in s) continue; k = split(line[t], w, \" \"); ok = 1\n"
+    "          for (j = 2; j <= k; j++) if ((w[j] in line) && !(w[j] in e)) ok = 0\n"
+    "          ready += ok }\n"
+    "        exit !(run >= n || ready == 0) }' \"$log\" \"$deps\"; do\n"
+    "  i=$((i+1)); if [ $i -ge 250 ]; then echo \"!$name\" >> \"$log\"; break; fi; sleep 0.02\n"
+    "done\n"
+    "echo \"-$name\" >> \"$log\"\n";
+
 class JobsTest : public MakeCommandTest {
  protected:
   void SetUp() override {
     MakeCommandTest::SetUp();
     write("startup.mk", kShellStartup);
     write("barrier.sh", kBarrier);
+    write("ready.sh", kReady);
     env["MAKE"] = MAKE_PATH;
   }
   std::string log_path() const { return (dir / "log").string(); }
-  // The files a project made, by name, with their contents.
+  // The files of a project after a make, by name, with their contents.
   std::map<std::string, std::string> made_files(const std::filesystem::path& root) const {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".out")
+      if (entry.is_regular_file() && entry.path().filename() != "makefile")
         files[entry.path().lexically_relative(root).string()] = read_text(entry.path());
     }
     return files;
+  }
+  // "sh ready.sh LOG DEPS" with the test's paths.
+  std::string ready_command() const {
+    return "sh " + (dir / "ready.sh").string() + " " + log_path() + " " + (dir / "deps").string();
+  }
+  // Whether a log of ready.sh shows every recipe of deps started once and
+  // none that waited in vain.
+  static void expect_no_idle_slot(const std::string& log, std::size_t recipes) {
+    EXPECT_EQ(log.find('!'), std::string::npos) << log;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(log.begin(), log.end(), '+')), recipes) << log;
   }
 };
 
@@ -55,12 +89,13 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
   struct Case {
     const char* name;
     std::string makefile;
+    std::map<std::string, std::string> sources;
   } cases[] = {
       {"diamond",
        "top.out : left.out right.out\n\t@cat $& > $@; echo $@ >> $@\n"
        "left.out right.out : base.out\n\t@sleep 0.1; cat $< > $@; echo $@ >> $@\n"
-       "base.out :\n\t@sleep 0.1; echo $@ > $@\n"},
-      {"wide with a .SETDIR target", wide},
+       "base.out :\n\t@sleep 0.1; echo $@ > $@\n", {}},
+      {"wide with a .SETDIR target", wide, {}},
       // Each rule of a :: chain sees the file as the one before left it; a
       // :! recipe runs once per prerequisite, in order; .DEFAULT makes what
       // has no rule.
@@ -70,7 +105,29 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
        "one.out :! x.in y.in z.in\n\t@sleep 0.05; cat $< >> $@\n"
        "two.out : dflt.out\n\t@cat $< > $@\n"
        "x.in y.in z.in :\n\t@echo $@ > $@\n"
-       ".DEFAULT :\n\t@echo default for $@ > $@\n"},
+       ".DEFAULT :\n\t@echo default for $@ > $@\n", {}},
+      // The directory is made first, but its time does not count.
+      {".PHONY and an order-only prerequisite",
+       ".PHONY : all\nall : out/a.out out/b.out\n"
+       "out/a.out out/b.out : in.out | out\n\t@sleep 0.05; cat in.out > $@\n"
+       "in.out :\n\t@echo in > $@\nout :\n\t@mkdir out\n",
+       {}},
+      // A prerequisite named after its target, expanded per target.
+      {"dynamic prerequisites",
+       "all : a.out b.out c.out\n"
+       "a.out b.out c.out : $$(@:b).in\n\t@cat $< > $@; echo $@ >> $@\n"
+       "a.in b.in c.in :\n\t@sleep 0.05; echo $@ > $@\n",
+       {}},
+      // Meta-rule chains in two .SETDIR directories: each intermediate file
+      // is made and removed in its own directory.
+      {"intermediate files in two directories",
+       "all : one/x.out two/y.out\n"
+       "%.out : %.mid\n\t@cat $< > $@; pwd >> $@\n"
+       "%.mid : %.src\n\t@sleep 0.05; cat $< > $@; echo mid >> $@\n"
+       ".REMOVE :\n\t@rm $<\n"
+       "one/x.out .SETDIR=one : x.out\n"
+       "two/y.out .SETDIR=two : y.out\n",
+       {{"one/x.src", "x\n"}, {"two/y.src", "y\n"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,6 +136,10 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
     for (int k = 0; k < 2; ++k) {
       std::filesystem::remove_all(dir / "p");
       std::filesystem::create_directories(dir / "p" / "sub");
+      for (const auto& [name, text] : c.sources) {
+        std::filesystem::create_directories((dir / "p" / name).parent_path());
+        write("p/" + name, text);
+      }
       write("p/makefile", c.makefile);
       MakeRun r = run({"-c", (dir / "p").string(), "-j", counts[k]});
       EXPECT_EQ(r.status, 0) << r.err;
@@ -88,6 +149,115 @@ TEST_F(JobsTest, ProjectsGiveTheSameFilesWithEightJobsAsWithOne) {
     EXPECT_EQ(made[0], made[1]);
     EXPECT_FALSE(made[1].empty());
   }
+}
+
+// A project's shape: a library whose members feed two programs, each with
+// objects of its own (the test program's made with other flags), joined by
+// all. While a program links, the other's objects are ready and start.
+TEST_F(JobsTest, ReadyWorkAnywhereInTheGraphFillsEverySlot) {
+  auto objects = [](const std::string& prefix, int count) {
+    std::string names;
+    for (int i = 0; i < count; ++i) names += " " + prefix + std::to_string(i) + ".out";
+    return names;
+  };
+  const std::string lib = objects("l", 6), prog = objects("p", 3), test = objects("t", 5);
+  std::string deps;
+  for (const std::string* names : {&lib, &prog, &test}) {
+    std::istringstream words(*names);
+    for (std::string word; words >> word;) deps += word + ":\n";
+  }
+  deps += "lib.out:" + lib + "\nprog.out:" + prog + " lib.out\ntest.out:" + test + " lib.out\n";
+  write("deps", deps);
+  const std::string ready = ready_command() + " $@ $(N)";
+  const std::string makefile =
+      "all : prog.out test.out\n"
+      "prog.out :" + prog + " lib.out\n\t@" + ready + "; cat $& > $@\n"
+      "test.out :" + test + " lib.out\n\t@" + ready + "; cat $& > $@\n"
+      "lib.out :" + lib + "\n\t@" + ready + "; cat $& > $@\n" +
+      (lib + prog).substr(1) + " :\n\t@" + ready + "; echo $@ -O2 > $@\n" +
+      test.substr(1) + " :\n\t@" + ready + "; echo $@ -g > $@\n";
+  std::map<std::string, std::string> made[2];
+  const char* counts[] = {"1", "4"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(counts[k]);
+    std::filesystem::remove_all(dir / "p");
+    std::filesystem::create_directories(dir / "p");
+    write("p/makefile", makefile);
+    std::filesystem::remove(dir / "log");
+    MakeRun r = run({"-c", (dir / "p").string(), "-j", counts[k], std::string("N=") + counts[k]});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    made[k] = made_files(dir / "p");
+    if (k == 1) {
+      std::string log = read_text(dir / "log");
+      expect_no_idle_slot(log, 17);
+      EXPECT_EQ(most_at_once(log), 4) << log;
+    }
+  }
+  EXPECT_EQ(made[0], made[1]);
+  EXPECT_EQ(made[1]["prog.out"], "p0.out -O2\np1.out -O2\np2.out -O2\nl0.out -O2\nl1.out -O2\n"
+                                   "l2.out -O2\nl3.out -O2\nl4.out -O2\nl5.out -O2\n");
+}
+
+// Two parents of one file: neither looks at it, nor starts, before the
+// file's job ended, whether a rule or .DEFAULT makes it.
+TEST_F(JobsTest, AFileIsJudgedOnlyAfterTheJobThatMakesIt) {
+  const std::string logged = "\t@echo +$@ >> " + log_path() + "; sleep 0.3; echo $@ > $@; echo -$@ >> " +
+                             log_path() + "\n";
+  struct Case {
+    const char* name;
+    std::string rule;
+  } cases[] = {
+      {"a rule", "x :\n" + logged},
+      {".DEFAULT", ".DEFAULT :\n" + logged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"a", "b", "x", "log"}) std::filesystem::remove(dir / name);
+    write("makefile", "all : a b\na b : x\n\t@echo +$@ >> " + log_path() + "; cat x > $@\n" + c.rule);
+    MakeRun r = run({"-j3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string log = read_text(dir / "log");
+    EXPECT_EQ(log.substr(0, 6), "+x\n-x\n") << log;
+    EXPECT_EQ(read_text(dir / "a"), "x\n");
+    EXPECT_EQ(read_text(dir / "b"), "x\n");
+  }
+}
+
+TEST_F(JobsTest, SetdirTargetsInTwoDirectoriesBuildAtOnce) {
+  std::filesystem::create_directories(dir / "one");
+  std::filesystem::create_directories(dir / "two");
+  write("deps", "a.out:\nb.out:\n");
+  write("makefile",
+        "all : x.out y.out\n\t@pwd > top.out\n"
+        "x.out .SETDIR=one : a.out\n\t@cat a.out > $@\n"
+        "y.out .SETDIR=two : b.out\n\t@cat b.out > $@\n"
+        "a.out b.out :\n\t@" + ready_command() + " $@ 2; pwd > $@\n");
+  MakeRun r = run({"-j2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  expect_no_idle_slot(read_text(dir / "log"), 2);
+  EXPECT_EQ(read_text(dir / "one" / "x.out"), (dir / "one").string() + "\n");
+  EXPECT_EQ(read_text(dir / "two" / "y.out"), (dir / "two").string() + "\n");
+  // make came back to its own directory for the goal's recipe.
+  EXPECT_EQ(read_text(dir / "top.out"), dir.string() + "\n");
+}
+
+// The parent does not wait for a recursive make: its other goal's recipes
+// run beside the sub-make's, all four in the one budget.
+TEST_F(JobsTest, ANestedMakeSharesTheBudgetWhileTheParentGoesOn) {
+  write("deps", "q0:\nq1:\ns0:\ns1:\n");
+  const std::string ready = ready_command() + " $@ 4\n";
+  write("makefile",
+        "all : top q\ntop : r\nr :\n\t@$(MAKE) -f sub.mk\n"
+        "q : q0 q1\nq0 q1 :\n\t@" + ready);
+  write("sub.mk", "all : s0 s1\ns0 s1 :\n\t@" + ready);
+  MakeRun r = run({"-j4"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string log = read_text(dir / "log");
+  expect_no_idle_slot(log, 4);
+  EXPECT_EQ(most_at_once(log), 4) << log;
 }
 
 TEST_F(JobsTest, NoExecuteQuestionAndTouchAreAsWithoutJobs) {
@@ -249,6 +419,21 @@ TEST_F(JobsTest, AFailureStopsNewStartsUnlessKeepGoing) {
   }
 }
 
+// A job of a .SETDIR directory fails while make is back in its own: the
+// target is removed where the job made it, not a file of the same name here.
+TEST_F(JobsTest, AFailedTargetIsRemovedInTheDirectoryItsJobRanIn) {
+  std::filesystem::create_directories(dir / "sub");
+  write("bad", "keep\n");
+  write("makefile",
+        "all : in-sub\nin-sub .SETDIR=sub : bad\n"
+        "bad :\n\t@echo partial > $@; false\n");
+  MakeRun r = run({"-j2"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.err, "make: Error code 1 \nmake: 'bad' removed.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "sub" / "bad"));
+  EXPECT_EQ(read_text(dir / "bad"), "keep\n");
+}
+
 TEST_F(JobsTest, ControlCEndsEveryJobAndRemovesTheirTargets) {
   std::filesystem::create_directories(dir / "tmp");
   env["TMPDIR"] = (dir / "tmp").string();
@@ -359,6 +544,24 @@ TEST_F(JobsTest, TheJobCountAndServerReachChildMakes) {
     EXPECT_EQ(mask(r.out), c.out);
     EXPECT_EQ(mask(r.err), c.err);
   }
+}
+
+// --progress keeps "[done/started] newest target" on a terminal, taken
+// away before each job's output; elsewhere it writes nothing.
+TEST_F(JobsTest, ProgressLineOnlyOnATerminalAndNeverInAJobsOutput) {
+  write("makefile", "all : a\n\t@echo all done\na :\n\t@echo made $@\n");
+  MakeRun piped = run({"-j2", "--progress"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, "made a\nall done\n");
+  test_support::RunOptions options;
+  options.directory = dir;
+  options.environment = env;
+  test_support::RunResult r = test_support::run_program(
+      {"script", "-qec", shell_quote(MAKE_PATH) + " -j2 --progress", "/dev/null"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string clear = "\r\033[K";
+  EXPECT_EQ(r.out, "\r[0/1] a\033[K" + clear + "made a\r\n\r[1/1] a\033[K\r[1/2] all\033[K" + clear +
+                       "all done\r\n\r[2/2] all\033[K" + clear);
 }
 
 TEST_F(JobsTest, JobCountMustBeANumber) {

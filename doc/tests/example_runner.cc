@@ -90,6 +90,10 @@ std::vector<CommandResult> run_example(const Example& example, const ProductRoot
     } else {
       for (const Command& command : step.commands) {
         fs::path output = out / std::to_string(results.size());
+        // A person types between commands; without a pause a "touch" right
+        // after make's own could land in the same tick of the kernel's file
+        // clock and leave the two times equal.
+        if (!results.empty()) script += "sleep 0.02\n";
         script += "(exit $status); { " + command.line + "\n} >" + q(output) + " 2>&1; status=$?\n";
         results.push_back({command.line, command.expected, output.string()});
       }

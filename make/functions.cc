@@ -10,6 +10,7 @@
 #include "make/make_state.h"
 #include "make/modifiers.h"
 #include "make/shell_output.h"
+#include "make/stack_room.h"
 #include "make/text_routines.h"
 #include "make/word_functions.h"
 #include "runtime/file_patterns.h"
@@ -352,6 +353,7 @@ std::string call_function(ModifierHost& host, const FunctionSpec& spec, std::str
   std::size_t start = spec.name.size();
   while (start < body.size() && is_white(body[start])) ++start;
   ++host.state().function_calls;
+  if (stack_nearly_full()) report_fatal(host.state(), "Function calls nested too deep in `%S'", spec.name);
   FunctionCall call{host, spec.name, split_arguments(body.substr(start), spec.max_args, opening)};
   if (call.count() < spec.min_args) {
     report_fatal(host.state(), "Insufficient number of arguments (%d) to function `%S'",

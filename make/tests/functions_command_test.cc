@@ -181,6 +181,16 @@ TEST_F(FunctionsCommandTest, MessagesAndFailures) {
 
 // $(shell) and != run $(SHELL) $(SHELLFLAGS), expanded when they are
 // still references while the makefile is read.
+// Calls nested deeper than the stack holds stop make with an error, never
+// with a crash: here each of the 1000 calls allowed nests 60 more.
+TEST_F(FunctionsCommandTest, CallsNestedPastTheStackAreAnError) {
+  std::string body = "$(call f)";
+  for (int i = 0; i < 60; ++i) body = "$(if a," + body + ")";
+  testing::MakeRun r = run_lines("f = " + body + "\nX := $(call f)\n");
+  EXPECT_EQ(r.err, "make: makefile: line 2:  Error -- Function calls nested too deep in `if'\n");
+  EXPECT_EQ(r.status, 255);
+}
+
 TEST_F(FunctionsCommandTest, ShellIsTheShellMacro) {
   write("sh-logger", "#!/bin/sh\necho \"via logger: $2\"\n");
   ASSERT_EQ(::chmod((dir / "sh-logger").c_str(), 0755), 0);

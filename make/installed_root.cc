@@ -1,7 +1,5 @@
 #include "make/installed_root.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 

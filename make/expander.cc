@@ -10,6 +10,7 @@
 #include "make/make_state.h"
 #include "make/modifiers.h"
 #include "make/text_routines.h"
+#include "make/word_functions.h"
 
 namespace mk {
 
@@ -279,7 +280,7 @@ class Expander final : public ModifierHost {
   bool call_if_function(std::string_view body, char opening, Room& out) {
     std::string_view word = function_word(body);
     if (word.empty()) return false;
-    const FunctionSpec* function = find_function(word);
+    const FunctionEntry* function = find_function(word);
     if (!function) {
       if (state_.verbose) {
         trace(state_, "No function `%S': $%c%S%c expands to nothing", word, opening, body,
@@ -299,17 +300,16 @@ class Expander final : public ModifierHost {
     return entry_text(*entry, out);
   }
 
-  std::string entry_text(macro_entry& entry_ref, const Room& out) {
-    macro_entry* entry = &entry_ref;
-    if (entry->flags & kMacroExpanding) {
-      report_fatal(state_, "Detected circular macro expansion for \"%S\"", entry->name);
+  std::string entry_text(macro_entry& entry, const Room& out) {
+    if (entry.flags & kMacroExpanding) {
+      report_fatal(state_, "Detected circular macro expansion for \"%S\"", entry.name);
     }
     std::string result;
-    std::string_view value = macro_value(state_, *entry);
+    std::string_view value = macro_value(state_, entry);
     bool plain = value.find('$') == std::string_view::npos &&
                  !(state_.brace_expand && !state_.posix &&
                    value.find_first_of("{}") != std::string_view::npos);
-    if (entry->flags & kMacroLiteral) {
+    if (entry.flags & kMacroLiteral) {
       out.check(value.size());
       result.assign(value);
     } else if (plain) {
@@ -321,13 +321,13 @@ class Expander final : public ModifierHost {
       out.check(end);
       result.assign(value.substr(0, end));
     } else {
-      ExpandingMark mark(*entry);
+      ExpandingMark mark(entry);
       Room sub(state_, out.left());
       std::string copy(value);  // the entry may be redefined meanwhile
       expand_into(copy, sub, false);
       result = std::move(sub.text);
     }
-    if (!state_.evaluating_conditional) entry->flags |= kMacroUsed;
+    if (!state_.evaluating_conditional) entry.flags |= kMacroUsed;
     return result;
   }
 
@@ -351,19 +351,8 @@ std::string text_expand(MakeState& state, std::string_view text, std::size_t* se
 }
 
 std::string word_cross(std::string_view a, std::string_view b, bool prefix) {
-  auto words = [](std::string_view text) {
-    std::vector<std::string_view> list;
-    std::size_t i = 0;
-    while (i < text.size()) {
-      while (i < text.size() && is_white(text[i])) ++i;
-      std::size_t start = i;
-      while (i < text.size() && !is_white(text[i])) ++i;
-      if (i > start) list.push_back(text.substr(start, i - start));
-    }
-    return list;
-  };
-  std::vector<std::string_view> left = words(a);
-  std::vector<std::string_view> right = words(b);
+  std::vector<std::string_view> left = words::split(a);
+  std::vector<std::string_view> right = words::split(b);
   if (left.empty()) return std::string(b);
   if (right.empty()) return std::string(a);
   std::string result;

@@ -43,7 +43,7 @@ constexpr int kMaxCallDepth = 1000;
 
 }  // namespace
 
-struct FunctionSpec {
+struct FunctionEntry {
   std::string_view name;
   std::size_t min_args;
   std::size_t max_args;  // the last takes the rest, commas and all; 0: no limit
@@ -281,7 +281,7 @@ std::string fn_error(FunctionCall& c) {
 }
 
 // Sorted by name.
-constexpr std::array<FunctionSpec, 33> kFunctions = {{
+constexpr std::array<FunctionEntry, 33> kFunctions = {{
     {"abspath", 1, 1, fn_abspath},     {"addprefix", 2, 2, fn_addprefix},
     {"addsuffix", 2, 2, fn_addsuffix}, {"and", 1, 0, fn_and},
     {"basename", 1, 1, fn_basename},   {"call", 1, 0, fn_call},
@@ -334,7 +334,7 @@ std::string_view function_word(std::string_view body) {
   return body.substr(0, end);
 }
 
-const FunctionSpec* find_function(std::string_view word) {
+const FunctionEntry* find_function(std::string_view word) {
   if (word.empty()) return nullptr;
   std::size_t low = 0, high = kFunctions.size();
   while (low < high) {
@@ -348,18 +348,18 @@ const FunctionSpec* find_function(std::string_view word) {
   return low < kFunctions.size() && kFunctions[low].name == word ? &kFunctions[low] : nullptr;
 }
 
-std::string call_function(ModifierHost& host, const FunctionSpec& spec, std::string_view body,
+std::string call_function(ModifierHost& host, const FunctionEntry& function, std::string_view body,
                           char opening) {
-  std::size_t start = spec.name.size();
+  std::size_t start = function.name.size();
   while (start < body.size() && is_white(body[start])) ++start;
   ++host.state().function_calls;
-  if (stack_nearly_full()) report_fatal(host.state(), "Function calls nested too deep in `%S'", spec.name);
-  FunctionCall call{host, spec.name, split_arguments(body.substr(start), spec.max_args, opening)};
-  if (call.count() < spec.min_args) {
+  if (stack_nearly_full()) report_fatal(host.state(), "Function calls nested too deep in `%S'", function.name);
+  FunctionCall call{host, function.name, split_arguments(body.substr(start), function.max_args, opening)};
+  if (call.count() < function.min_args) {
     report_fatal(host.state(), "Insufficient number of arguments (%d) to function `%S'",
-                 static_cast<int>(call.count()), spec.name);
+                 static_cast<int>(call.count()), function.name);
   }
-  return spec.handler(call);
+  return function.handler(call);
 }
 
 }  // namespace mk

@@ -10,19 +10,19 @@
 namespace mk {
 
 class ModifierHost;
-struct FunctionSpec;
+struct FunctionEntry;
 
 // The leading word of a reference body when it is made of the characters
 // of function names and a blank or tab follows it; "" otherwise.
 std::string_view function_word(std::string_view body);
 
 // The function whose name is that word, or null.
-const FunctionSpec* find_function(std::string_view word);
+const FunctionEntry* find_function(std::string_view word);
 
 // The result of the call; body is the text between the brackets, opening
 // the kind of bracket the call is written with (only that kind nests when
 // the arguments are split at commas).
-std::string call_function(ModifierHost& host, const FunctionSpec& spec, std::string_view body,
+std::string call_function(ModifierHost& host, const FunctionEntry& function, std::string_view body,
                           char opening);
 
 }  // namespace mk

@@ -22,8 +22,6 @@ std::vector<std::string_view> split_words(std::string_view text) {
   return words;
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 bool is_assignment(std::string_view word) { return word.find('=') != std::string_view::npos; }
 
 // GNU make writes these option letters, which this make does not have (w
@@ -74,7 +72,7 @@ void take_gnu_word(std::string_view word, const std::vector<std::string_view>& w
 // A long option of a MAKEFLAGS word; the others are passed over.
 void take_long_option(std::string_view option, CommandLine& line) {
   for (std::string_view name : {"--jobserver-auth=", "--jobserver-fds="}) {
-    if (starts_with(option, name)) line.jobserver_auth = option.substr(name.size());
+    if (option.starts_with(name)) line.jobserver_auth = option.substr(name.size());
   }
   if (option == "--no-print-directory") line.no_print_directory = true;
   if (option == "--print-directory") line.option_letters.push_back('w');
@@ -83,11 +81,11 @@ void take_long_option(std::string_view option, CommandLine& line) {
 }  // namespace
 
 bool makeflags_from_gnu_make(std::string_view makeflags, bool mflags_beside) {
-  if (starts_with(makeflags, "-")) return false;
+  if (makeflags.starts_with("-")) return false;
   if (mflags_beside) return true;
   for (std::string_view word : split_words(makeflags)) {
-    if (starts_with(word, "--") || starts_with(word, "-I") || starts_with(word, "-O") ||
-        starts_with(word, "-l"))
+    if (word.starts_with("--") || word.starts_with("-I") || word.starts_with("-O") ||
+        word.starts_with("-l"))
       return true;
     if (word[0] != '-' && !is_assignment(word) && word.find_first_of(kGnuOnlyLetters) != std::string_view::npos)
       return true;
@@ -111,7 +109,7 @@ void scan_makeflags(std::string_view makeflags, CommandLine& line, bool mflags_b
       assignments_only = true;
       continue;
     }
-    if (starts_with(word, "--")) {
+    if (word.starts_with("--")) {
       std::string_view option = word.substr(0, word.find('\n'));
       take_long_option(option, line);
       if (option.size() == word.size()) continue;

@@ -244,6 +244,10 @@ TEST_F(MakeCommandTest, UsageErrorsExitWithTwo) {
       {{"-k", "-c"}, "make: Option -c argument missing\n"},
       {{"-D"}, "make: Option -D argument missing\n"},
       {{"-kZ"}, "make: Unknown option -Z\n"},
+      {{"-C"}, "make: Option -C argument missing\n"},
+      // Long options this make does not have.
+      {{"--frobnicate"}, "make: Unknown option --frobnicate\n"},
+      {{"-k", "--directory=sub"}, "make: Unknown option --directory=sub\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -282,22 +286,6 @@ TEST_F(MakeCommandTest, VersionHelpAndUnknownLongOptions) {
     }
     for (const char* long_option : {"--version", "--help", "--print-directory", "--no-print-directory"})
       EXPECT_NE(r.out.find(long_option), std::string::npos) << long_option;
-  }
-
-  struct Case {
-    std::vector<std::string> words;
-    std::string message;
-  } cases[] = {
-      {{"--frobnicate"}, "make: Unknown option --frobnicate\n"},
-      {{"-k", "--directory=sub"}, "make: Unknown option --directory=sub\n"},
-      {{"-C"}, "make: Option -C argument missing\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    MakeRun r = run(c.words);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.message + kUsage);
   }
 }
 

@@ -175,13 +175,14 @@ Destination open_destination(Session& session, const std::string& name, const st
       // The rename replaces an older backup in one step, so that a failed
       // rename leaves both files as they were.
       std::string backup = backup_name(name);
-      if (rt::rename_file(host, host_path(backup)) != 0) {
+      std::string backup_host = host_path(backup);
+      if (rt::rename_file(host, backup_host) != 0) {
         session.ui.alert(format("ERROR\nRename \"%s\" to \"%s\" failed:\n%s\n%s", name.c_str(), backup.c_str(),
                                 rt::host_error_text(errno).c_str(), "Cannot rename file to be overwritten."),
                          0);
         return finish(Destination::Outcome::reported_failure);
       }
-      destination.backup_ = host_path(backup);
+      destination.backup_ = std::move(backup_host);
       exists = false;
     }
   }

@@ -144,6 +144,8 @@ void MemberPool::finish() {
   if (!active_) return;
   active_ = false;
   for (int busy; (busy = busy_.load()) != 0;) busy_.wait(busy);
+  // Sleeping threads look at the stretch under the lock.
+  std::lock_guard lock(mutex_);
   for (std::size_t i = cursor_; i < count_; ++i) pass(guesses_[i]);
   guesses_.reset();
   count_ = 0;

@@ -26,9 +26,7 @@ constexpr int kFixedHeaderRest = 6;  // time, extra flags, operating system
 }  // namespace
 
 GzipReader::GzipReader(InputCallback callback, unsigned threads)
-    : input_(std::move(callback)), inflater_(input_) {
-  if (threads > 0) pool_ = std::make_unique<MemberPool>(threads);
-}
+    : input_(std::move(callback)), inflater_(input_), threads_(threads) {}
 
 GzipReader::GzipReader() : input_(nullptr, 0), inflater_(input_), single_member_(true) {}
 
@@ -103,10 +101,12 @@ int GzipReader::finish_member() {
 // member itself, since that moves the input's buffer.
 bool GzipReader::take_member_ahead() {
   inflater_.return_buffered_bytes();
-  if (!pool_->active()) {
+  if (!pool_ || !pool_->active()) {
     if (inflater_.size() > MemberPool::kMemberOutput) return false;
     input_.read_ahead(MemberPool::kStretch);
-    if (input_.available() == 0) return false;
+    if (input_.available() == 0 || input_.next()[0] != kMagic1) return false;
+    // Started only now, so that a file of one member costs no threads.
+    if (!pool_) pool_ = std::make_unique<MemberPool>(threads_);
     stretch_ = input_.next();
     pool_->start(stretch_, input_.available());
   }
@@ -123,7 +123,7 @@ bool GzipReader::take_member_ahead() {
 }
 
 int GzipReader::open_next_member() {
-  if (pool_ && take_member_ahead()) return 0;
+  if (threads_ > 0 && take_member_ahead()) return 0;
   // Bytes that do not begin another member end the data.
   int b0 = inflater_.next_byte();
   int b1 = b0 == kMagic1 ? inflater_.next_byte() : -1;

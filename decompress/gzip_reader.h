@@ -52,6 +52,7 @@ class GzipReader {
   bool single_member_ = false;
   const unsigned char* memory_start_ = nullptr;
 
+  unsigned threads_ = 0;
   std::unique_ptr<MemberPool> pool_;
   const unsigned char* stretch_ = nullptr;  // where the pool's stretch begins
   const DecodedMember* ahead_ = nullptr;    // a member decoded ahead, being handed out

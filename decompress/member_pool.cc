@@ -18,17 +18,14 @@ void decode_guess(GzipReader& reader, std::vector<unsigned char>& scratch, const
   if (reader.open(data, true) != 0) return;
   std::size_t held = 0;
   for (;;) {
-    if (held == scratch.size()) {
-      if (held > MemberPool::kMemberOutput) return;
-      scratch.resize(std::max<std::size_t>(2 * held, 64 * 1024));
-    }
+    if (held == scratch.size()) scratch.resize(std::max<std::size_t>(2 * held, 64 * 1024));
     int error = 0;
     long n = reader.read(scratch.data() + held, scratch.size() - held, error);
     if (n < 0) return;
     if (n == 0) break;
     held += static_cast<std::size_t>(n);
+    if (held > MemberPool::kMemberOutput) return;
   }
-  if (held > MemberPool::kMemberOutput) return;
   result.output.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(held));
   result.end = kHeaderStart + reader.consumed();
   result.usable = true;

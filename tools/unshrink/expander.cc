@@ -73,11 +73,11 @@ struct Expander::Source {
 };
 
 Expander::Expander(const Options& options)
-    : options_(options), copy_buffer_(std::make_unique_for_overwrite<unsigned char[]>(kCopySize)) {
-  // This thread copies and writes what the others decode; past a handful
-  // of them it is the one that waits.
-  decompressor_.member_threads = std::min(rt::usable_processors() - 1, kMaxMemberThreads);
-}
+    : options_(options),
+      // This thread copies and writes what the others decode; past a
+      // handful of them it is the one that waits.
+      member_threads_(std::min(rt::usable_processors() - 1, kMaxMemberThreads)),
+      copy_buffer_(std::make_unique_for_overwrite<unsigned char[]>(kCopySize)) {}
 
 void Expander::discard_temporary() {
   if (temp_name_.empty()) return;
@@ -196,6 +196,10 @@ bool Expander::expand_operand(const std::string& operand) {
       return false;
     }
   }
+  // Members are decoded ahead only from a file: reading ahead from a pipe
+  // would hold back what has arrived until much more has.
+  bool regular = from_standard_input ? rt::stat_fd(source.fd, info) == 0 && S_ISREG(info.st_mode) : true;
+  decompressor_.member_threads = regular ? member_threads_ : 0;
   bool in_place = !from_standard_input && !options_.to_standard_output;
   if (in_place && !open_temporary(operand)) {
     rt::close_fd(source.fd);

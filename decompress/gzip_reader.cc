@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "error_code.h"
+#include "member_pool.h"
 
 namespace decompress {
 namespace {
@@ -24,7 +25,20 @@ constexpr int kFixedHeaderRest = 6;  // time, extra flags, operating system
 
 }  // namespace
 
-GzipReader::GzipReader(InputCallback callback) : input_(std::move(callback)), inflater_(input_) {}
+GzipReader::GzipReader(InputCallback callback, unsigned threads)
+    : input_(std::move(callback)), inflater_(input_), threads_(threads) {}
+
+GzipReader::GzipReader() : input_(nullptr, 0), inflater_(input_), single_member_(true) {}
+
+GzipReader::~GzipReader() = default;
+
+void GzipReader::restart(const unsigned char* data, std::size_t size) {
+  input_.reset(data, size);
+  inflater_.reset();
+  memory_start_ = data;
+  error_ = 0;
+  ended_ = false;
+}
 
 int GzipReader::open(const unsigned char first[3], bool have_method) {
   return read_header(first[1], have_method ? first[2] : -1);
@@ -72,7 +86,44 @@ int GzipReader::finish_member() {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
   };
   if (le32(trailer) != inflater_.crc() || le32(trailer + 4) != inflater_.size()) return kCorrupt;
+  if (single_member_) {
+    inflater_.return_buffered_bytes();
+    ended_ = true;
+    return 0;
+  }
+  return open_next_member();
+}
 
+// A member decoded ahead that begins where the input stands now is handed
+// out instead of being decoded here. A stretch of input is read ahead and
+// given to the pool when the member before was small enough for the pool
+// to have taken it; the pool is stopped before this reader decodes a
+// member itself, since that moves the input's buffer.
+bool GzipReader::take_member_ahead() {
+  inflater_.return_buffered_bytes();
+  if (!pool_ || !pool_->active()) {
+    if (inflater_.size() > MemberPool::kMemberOutput) return false;
+    input_.read_ahead(MemberPool::kStretch);
+    if (input_.available() == 0 || input_.next()[0] != kMagic1) return false;
+    // Started only now, so that a file of one member costs no threads.
+    if (!pool_) pool_ = std::make_unique<MemberPool>(threads_);
+    stretch_ = input_.next();
+    pool_->start(stretch_, input_.available());
+  }
+  std::size_t offset = static_cast<std::size_t>(input_.next() - stretch_);
+  const DecodedMember* member = pool_->member_at(offset);
+  if (member == nullptr) {
+    pool_->finish();
+    return false;
+  }
+  input_.advance(member->end - offset);
+  ahead_ = member;
+  ahead_taken_ = 0;
+  return true;
+}
+
+int GzipReader::open_next_member() {
+  if (threads_ > 0 && take_member_ahead()) return 0;
   // Bytes that do not begin another member end the data.
   int b0 = inflater_.next_byte();
   int b1 = b0 == kMagic1 ? inflater_.next_byte() : -1;
@@ -85,6 +136,17 @@ int GzipReader::finish_member() {
 
 long GzipReader::read(unsigned char* buffer, std::size_t count, int& error) {
   for (;;) {
+    if (ahead_ != nullptr) {
+      if (std::size_t waiting = ahead_->output.size() - ahead_taken_; waiting > 0) {
+        std::size_t n = std::min({count, waiting, kMaxPiece});
+        std::memcpy(buffer, ahead_->output.data() + ahead_taken_, n);
+        ahead_taken_ += n;
+        return static_cast<long>(n);
+      }
+      ahead_ = nullptr;
+      error_ = open_next_member();
+      continue;
+    }
     if (std::size_t waiting = inflater_.output_size(); waiting > 0) {
       std::size_t n = std::min({count, waiting, kMaxPiece});
       std::memcpy(buffer, inflater_.output(), n);

@@ -18,7 +18,7 @@ int gzstream_open(Decompressor& z, const unsigned char first[3], InputCallback i
   }
   std::unique_ptr<GzipReader> reader;
   try {
-    reader = std::make_unique<GzipReader>(std::move(input));
+    reader = std::make_unique<GzipReader>(std::move(input), z.member_threads);
   } catch (const std::bad_alloc&) {
     z.error = kNoTableSpace;
     return -1;

@@ -51,6 +51,13 @@ void Inflater::start_stream() {
   size_ = 0;
 }
 
+void Inflater::reset() {
+  bit_buffer_ = 0;
+  bit_count_ = 0;
+  out_ = taken_ = 0;
+  start_stream();
+}
+
 void Inflater::slide_window() {
   if (out_ < kOutputLimit) return;
   std::size_t shift = out_ - kHistory;
@@ -93,6 +100,14 @@ int Inflater::next_byte() {
   take_bits(bit_count_ & 7);
   if (bit_count_ >= 8) return static_cast<int>(take_bits(8));
   return input_.next_byte();
+}
+
+// The bytes in the bit buffer are the last ones taken from the input.
+void Inflater::return_buffered_bytes() {
+  take_bits(bit_count_ & 7);
+  input_.unread(bit_count_ >> 3);
+  bit_buffer_ = 0;
+  bit_count_ = 0;
 }
 
 std::uint32_t Inflater::decode_symbol(const std::vector<std::uint32_t>& table, unsigned main_bits,

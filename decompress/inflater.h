@@ -22,6 +22,9 @@ class Inflater {
   // Prepares for a new deflate stream (a new gzip member): no history.
   void start_stream();
 
+  // Forgets all output and buffered bits, for input that starts afresh.
+  void reset();
+
   // Decodes until a chunk of output is ready or the final block has ended.
   // Returns 0, or an error code. Call only when all output has been taken.
   int decode_chunk();
@@ -42,6 +45,11 @@ class Inflater {
   // returns the next whole byte, from the bit buffer first, then from the
   // input; -1 at the end of the input.
   int next_byte();
+
+  // After the final block and its trailer: hands the whole bytes still in
+  // the bit buffer back to the input, so that the input's next() is the
+  // stream's next byte.
+  void return_buffered_bytes();
 
  private:
   enum class State { kBlockHeader, kStored, kHuffman, kFinished };

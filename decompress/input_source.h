@@ -11,19 +11,34 @@ namespace decompress {
 using InputCallback = std::function<long(unsigned char* buffer, std::size_t size)>;
 
 // Compressed input pulled through the callback in pieces, with the bytes
-// not yet consumed kept at [next(), end()).
+// not yet consumed kept at [next(), end()). It can also stand over bytes
+// already in memory, which are then the whole input.
 class InputSource {
  public:
   // How many bytes each refill asks the callback for.
   static constexpr std::size_t kRefillSize = 4096;
   // Bytes past end() that may be read (never used) by 8-byte loads.
   static constexpr std::size_t kSlack = 16;
+  // Consumed bytes that stay in the buffer just before next(), for unread.
+  static constexpr std::size_t kKeptBehind = 8;
 
   explicit InputSource(InputCallback callback);
+  // Over data[0 .. size), of which kSlack more bytes must be readable.
+  InputSource(const unsigned char* data, std::size_t size);
+
+  // Makes this the input over data[0 .. size) (see the constructor).
+  void reset(const unsigned char* data, std::size_t size);
 
   // Keeps the unconsumed bytes and asks the callback for more. False when
   // nothing was added: the input has ended (or failed, see failed()).
   bool refill();
+
+  // Reads until `size` unconsumed bytes are in the buffer or the input has
+  // ended. The bytes stay where they are until the next refill.
+  void read_ahead(std::size_t size);
+
+  // Steps back over the last n consumed bytes (n at most kKeptBehind).
+  void unread(std::size_t n) { next_ -= n; }
 
   // One byte, or -1 when the input has ended.
   int next_byte() {
@@ -39,10 +54,15 @@ class InputSource {
   bool failed() const { return failed_; }
 
  private:
+  // Moves the unconsumed bytes, with those kept behind them, to the front
+  // of a buffer with room for `room` more, and returns where they go.
+  unsigned char* make_room(std::size_t room);
+
   InputCallback callback_;
   std::vector<unsigned char> buffer_;
   const unsigned char* next_;
   const unsigned char* end_;
+  bool in_memory_ = false;
   bool ended_ = false;
   bool failed_ = false;
 };

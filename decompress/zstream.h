@@ -32,6 +32,9 @@ struct Decompressor {
   bool lzw_open = false;
   bool lzw_finished = false;  // the last LZW stream was read to its end
   std::unique_ptr<GzipReader> gzip;  // set while a gzip stream is open
+  // Threads that may decode gzip members ahead (0: none). The output is the
+  // same; a file of many members is expanded sooner.
+  unsigned member_threads = 0;
 };
 
 Decompressor& default_decompressor();

@@ -1,5 +1,6 @@
 #include "system_info.h"
 
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -100,6 +101,14 @@ int system_identity(SystemIdentity& identity) {
   identity.version = std::to_string(version.major == 0 ? 1 : version.major).substr(0, kIdentityFieldLength);
   identity.machine = machine_name_for(processor_family()).substr(0, kIdentityFieldLength);
   return 0;
+}
+
+unsigned usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 }  // namespace rt

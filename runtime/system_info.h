@@ -29,6 +29,9 @@ struct SystemIdentity {
 };
 int system_identity(SystemIdentity& identity);
 
+// Processors this process may run on (at least 1).
+unsigned usable_processors();
+
 // The parts of system_identity, for tests.
 std::string node_name_from(const std::string& host_name);
 std::string machine_name_for(int family);

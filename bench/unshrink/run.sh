@@ -26,7 +26,11 @@
 # program, BASELINE=path an earlier build timed beside it in every group,
 # RUNS the timed runs (default 10), WARMUP the untimed ones (default 2),
 # PIN=cpu runs every group on that one processor (taskset), so that the
-# single-threaded tools compare fairly on a busy machine.
+# single-threaded tools compare fairly on a busy machine. unshrink expands
+# the members after the first of a many-member file on the processors it
+# may use, so the many-members row shows its time on all of them, and
+# pinned, on one; "cpu" beside each median is the mean user plus system
+# time.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -78,7 +82,7 @@ results = json.load(open(path))["results"]
 base = results[0]["median"]
 print(f"== {title}")
 for r in results:
-    line = f"  {r['command']:<34} median {r['median']:8.4f} s"
+    line = f"  {r['command']:<34} median {r['median']:8.4f} s  cpu {r['user'] + r['system']:8.4f} s"
     if r is not results[0]:
         line += f"   ratio {r['median'] / base:5.2f}x   unshrink/this {base / r['median']:5.2f}"
     print(line)

@@ -40,8 +40,9 @@ std::string sample_text(std::size_t size) {
   return s;
 }
 
-Expansion expand(const std::string& compressed, std::size_t read_size, std::size_t feed_size) {
+Expansion expand(const std::string& compressed, std::size_t read_size, std::size_t feed_size, unsigned threads) {
   Decompressor z;
+  z.member_threads = threads;
   Expansion e;
   std::size_t at = 0;
   e.open_result = zstream_open(z, [&](unsigned char* buf, std::size_t n) -> long {

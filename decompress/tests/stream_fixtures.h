@@ -28,9 +28,10 @@ struct Expansion {
 };
 
 // Opens `compressed`, reads with `read_size` buffers while the callback
-// hands out at most `feed_size` bytes at a time, and closes.
+// hands out at most `feed_size` bytes at a time, and closes; `threads` may
+// decode gzip members ahead.
 Expansion expand(const std::string& compressed, std::size_t read_size = 65536,
-                 std::size_t feed_size = 1 << 20);
+                 std::size_t feed_size = 1 << 20, unsigned threads = 0);
 
 // Canonical codewords for a set of code lengths (RFC 1951 3.2.2).
 std::vector<std::uint32_t> canonical_codes(const std::vector<std::uint8_t>& lengths);

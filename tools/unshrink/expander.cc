@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "runtime/program_name.h"
 #include "runtime/report.h"
 #include "runtime/signals.h"
+#include "runtime/system_info.h"
 #include "runtime/temp_file.h"
 
 namespace unshrink {
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kInterrupt = 2;
 constexpr std::size_t kInputBuffer = 64 * 1024;
+constexpr unsigned kMaxMemberThreads = 7;
 // The room of a rebuilt line of -D, counted with its newline; longer lines
 // are cut.
 constexpr std::size_t kLineRoom = 1024;
@@ -70,7 +73,11 @@ struct Expander::Source {
 };
 
 Expander::Expander(const Options& options)
-    : options_(options), copy_buffer_(std::make_unique_for_overwrite<unsigned char[]>(kCopySize)) {}
+    : options_(options),
+      // This thread copies and writes what the others decode; past a
+      // handful of them it is the one that waits.
+      member_threads_(std::min(rt::usable_processors() - 1, kMaxMemberThreads)),
+      copy_buffer_(std::make_unique_for_overwrite<unsigned char[]>(kCopySize)) {}
 
 void Expander::discard_temporary() {
   if (temp_name_.empty()) return;
@@ -189,6 +196,10 @@ bool Expander::expand_operand(const std::string& operand) {
       return false;
     }
   }
+  // Members are decoded ahead only from a file: reading ahead from a pipe
+  // would hold back what has arrived until much more has.
+  bool regular = from_standard_input ? rt::stat_fd(source.fd, info) == 0 && S_ISREG(info.st_mode) : true;
+  decompressor_.member_threads = regular ? member_threads_ : 0;
   bool in_place = !from_standard_input && !options_.to_standard_output;
   if (in_place && !open_temporary(operand)) {
     rt::close_fd(source.fd);

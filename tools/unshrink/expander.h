@@ -45,6 +45,7 @@ class Expander {
 
   Options options_;
   decompress::Decompressor decompressor_;
+  unsigned member_threads_;  // for files of many gzip members
   // Not cleared: a small file touches only the pages its output reaches.
   std::unique_ptr<unsigned char[]> copy_buffer_;
   int output_fd_ = 1;

@@ -359,7 +359,7 @@ TEST(ChgscanCommand, FileThatShrinksWhileBeingRead) {
 }
 
 TEST(ChgscanCommand, NoMemoryForTheBuffers) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer's own reservations do not run under an address-space limit";
 #else
   ScratchDir dir;

@@ -112,6 +112,41 @@ TEST_F(UnshrinkCommand, StandardOutputModesLeaveTheFileAlone) {
   }
 }
 
+// Many members are decoded ahead on other threads when they come from a
+// file; the output is that of the members one after the other however the
+// file is named.
+TEST_F(UnshrinkCommand, ManyMembersExpandInOrder) {
+  write_file(path("page"), text(3000));
+  shell("for i in $(seq 1 400); do echo \"member $i\" | cat - page | gzip -$((i % 9 + 1)); done > many.gz"
+        " && gzip -dc many.gz > expected && cp many.gz in-place.gz");
+  std::string expected = read_file(path("expected"));
+  ASSERT_GT(expected.size(), 1000000u);
+  for (auto [args, input] : {std::pair<std::string, std::string>{"-c many.gz", "/dev/null"}, {"", "many.gz"}}) {
+    SCOPED_TRACE(args + " < " + input);
+    RunResult r = run(args, input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == expected);
+  }
+  EXPECT_EQ(run("in-place.gz").status, 0);
+  EXPECT_TRUE(read_file(path("in-place.gz")) == expected);
+}
+
+// From a pipe the members are expanded as they arrive: the output of those
+// already written comes out (in the program's 128 KB writes) while the
+// writer still holds the pipe open.
+TEST_F(UnshrinkCommand, MembersFromAPipeAreNotHeldBackForMore) {
+  write_file(path("page"), text(150000));
+  shell("for i in 1 2 3; do gzip -c page; done > three.gz && cat page page page > expected");
+  RunResult r = test_support::run_shell(
+      "mkfifo in go || exit 2; { cat three.gz; read x < go; } > in & " + test_support::shell_quote(UNSHRINK_PATH) +
+          " < in > out & n=0; size() { stat -c %s out 2>/dev/null || echo 0; };"
+          " while [ $n -lt 600 ] && [ $(size) -lt 262144 ]; do sleep 0.05; n=$((n + 1)); done;"
+          " early=$(size); echo > go; wait; [ $early -ge 262144 ] && cmp -s out expected",
+      here());
+  EXPECT_EQ(r.status, 0) << "the output did not come while the pipe was open";
+}
+
 TEST_F(UnshrinkCommand, FilesThatAreNotHandledAndTheProgramGoesOn) {
   write_file(path("plain"), "not compressed\n");
   write_file(path("ok"), "fine\n");

@@ -1,5 +1,8 @@
 #include "make/dump.h"
 
+#include <ostream>
+#include <string>
+
 #include "make/make_state.h"
 #include "make/meta_rules.h"
 #include "make/targets.h"
@@ -55,10 +58,6 @@ void dump_chain(MakeState& state, std::string& out, const target_cell& cell, con
   if (!rule) return;
   dump_chain(state, out, cell, rule->next, prerequisite);
   dump_rule(state, out, cell, *rule, prerequisite);
-}
-
-void dump_rules(MakeState& state, std::string& out, const target_cell& cell) {
-  dump_chain(state, out, cell, cell.rule);
 }
 
 bool is_pattern(const target_cell& cell) {
@@ -132,12 +131,37 @@ void dump_rule(MakeState& state, std::string& out, const target_cell& cell, cons
   out += '\n';
 }
 
-std::string dump_text(MakeState& state) {
-  std::string out;
-  out.reserve(64 * 1024);
+namespace {
+
+// Text of the dump not yet written. With a sink, it is written out whenever
+// a piece is full, so that a large dump is never held whole.
+struct DumpOut {
+  static constexpr std::size_t kPiece = 64 * 1024;
+  std::string text;
+  std::ostream* sink = nullptr;
+
+  void spill_if_full() {
+    if (!sink || text.size() < kPiece) return;
+    sink->write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+  }
+};
+
+void dump_chain_out(MakeState& state, DumpOut& out, const target_cell& cell, const rule_block* rule,
+                    const target_cell* prerequisite = nullptr) {
+  dump_chain(state, out.text, cell, rule, prerequisite);
+  out.spill_if_full();
+}
+
+void dump_into(MakeState& state, DumpOut& dump) {
+  std::string& out = dump.text;
   out += "# Defined macros:\n";
-  for (const macro_entry* bucket : state.macros.buckets)
-    for (const macro_entry* entry = bucket; entry; entry = entry->next) dump_macro(state, out, *entry);
+  for (const macro_entry* bucket : state.macros.buckets) {
+    for (const macro_entry* entry = bucket; entry; entry = entry->next) {
+      dump_macro(state, out, *entry);
+      dump.spill_if_full();
+    }
+  }
 
   out += kSeparator;
   out += "# Dump of targets:\n\n";
@@ -145,7 +169,7 @@ std::string dump_text(MakeState& state) {
   if (first && (first->status & kCellMeta)) first = nullptr;
   if (first) {
     out += "# *** FIRST TARGET ***\n";
-    dump_rules(state, out, *first);
+    dump_chain_out(state, dump, *first, first->rule);
   }
   bool have_patterns = false;
   for (const target_cell* bucket : state.targets.buckets) {
@@ -154,7 +178,7 @@ std::string dump_text(MakeState& state) {
         have_patterns |= is_pattern(*cell);
         continue;
       }
-      if (cell != first) dump_rules(state, out, *cell);
+      if (cell != first) dump_chain_out(state, dump, *cell, cell->rule);
     }
   }
 
@@ -162,7 +186,7 @@ std::string dump_text(MakeState& state) {
   out += "# Dump of suffix rules\n\n";
   for (const target_cell* bucket : state.targets.buckets)
     for (const target_cell* cell = bucket; cell; cell = cell->next_in_bucket)
-      if (is_suffix_rule(*cell)) dump_rules(state, out, *cell);
+      if (is_suffix_rule(*cell)) dump_chain_out(state, dump, *cell, cell->rule);
 
   if (have_patterns) {
     out += kSeparator;
@@ -171,8 +195,8 @@ std::string dump_text(MakeState& state) {
       for (const target_cell* cell = bucket; cell; cell = cell->next_in_bucket) {
         if (!is_pattern(*cell)) continue;
         for (const inference_edge* edge = cell->edges; edge; edge = edge->next) {
-          dump_chain(state, out, *cell, edge->rule ? edge->rule->rules : nullptr,
-                     edge->prereq_pattern);
+          dump_chain_out(state, dump, *cell, edge->rule ? edge->rule->rules : nullptr,
+                         edge->prereq_pattern);
         }
         if (cell->fixed_prereqs) {
           out += cell->name;
@@ -182,16 +206,27 @@ std::string dump_text(MakeState& state) {
             out += ' ';
           }
           out += "\n\n";
+          dump.spill_if_full();
         }
       }
     }
   }
-  return out;
+}
+
+}  // namespace
+
+std::string dump_text(MakeState& state) {
+  DumpOut dump;
+  dump_into(state, dump);
+  return std::move(dump.text);
 }
 
 void dump_all(MakeState& state) {
-  std::string text = dump_text(state);
-  state.out->write(text.data(), static_cast<std::streamsize>(text.size()));
+  DumpOut dump;
+  dump.text.reserve(DumpOut::kPiece + 4 * 1024);
+  dump.sink = state.out;
+  dump_into(state, dump);
+  state.out->write(dump.text.data(), static_cast<std::streamsize>(dump.text.size()));
   state.out->flush();
 }
 

@@ -1,6 +1,7 @@
 #include "make/expander.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "make/diagnostics.h"
@@ -75,13 +76,27 @@ class Expander final : public ModifierHost {
  private:
   void expand_into(std::string_view text, Room& out, bool top) {
     std::size_t pos = 0;
-    while (pos < text.size() && !stopped_) {
-      char c = text[pos];
-      if (is_white(c)) {
-        out.push(c);
-        ++pos;
-      } else {
-        pos = expand_word(text, pos, out, top);
+    if (state_.brace_expand && !state_.posix) {
+      while (pos < text.size() && !stopped_) {
+        char c = text[pos];
+        if (is_white(c)) {
+          out.push(c);
+          ++pos;
+        } else {
+          pos = expand_brace_word(text, pos, out, top);
+        }
+      }
+    } else {
+      // Without brace groups, blanks are plain text too: runs of plain
+      // text are copied whole and only the characters that mean something
+      // are looked at one by one.
+      const bool stops = top && semicolon_slot_;
+      while (pos < text.size() && !stopped_) {
+        std::size_t end = stops ? next_stop_character(text, pos) : text.find('$', pos);
+        if (end == std::string_view::npos) end = text.size();
+        out.append(text.substr(pos, end - pos));
+        if (end == text.size()) break;
+        pos = expand_step(text, end, out, top);
       }
     }
     if (trim_) {
@@ -89,12 +104,17 @@ class Expander final : public ModifierHost {
     }
   }
 
-  std::size_t expand_word(std::string_view text, std::size_t pos, Room& out, bool top) {
-    if (state_.brace_expand && !state_.posix) return expand_brace_word(text, pos, out, top);
-    while (pos < text.size() && !is_white(text[pos]) && !stopped_) {
-      pos = expand_step(text, pos, out, top);
+  // The first character from pos on that expand_step treats as more than
+  // itself while a top-level text stops at ";" (npos when there is none).
+  // One memchr a character, each over the text before the nearest found so
+  // far: on lines of a few dozen characters that beats a test of each.
+  static std::size_t next_stop_character(std::string_view text, std::size_t pos) {
+    std::size_t end = text.size();
+    for (char c : {'$', ';', '"', '\\'}) {
+      const void* hit = std::memchr(text.data() + pos, c, end - pos);
+      if (hit) end = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     }
-    return pos;
+    return end == text.size() ? std::string_view::npos : end;
   }
 
   // One character or reference of a word (no brace groups).

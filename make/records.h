@@ -116,7 +116,6 @@ struct target_cell {
   std::uint32_t time_ahead = 0;
   std::int64_t time = 0;  // nanoseconds; 0: does not exist or not looked at
   target_cell* next_target = nullptr;     // list of targets to make
-  target_cell* next_on_line = nullptr;    // targets of the rule line being read
   target_cell* next_in_bucket = nullptr;  // target table chain
   rule_block* rule = nullptr;             // first rule, null when none
   inference_edge* edges = nullptr;        // %-pattern cell: its inference edges
@@ -132,7 +131,7 @@ struct rule_block {
   prereq_link* prereqs = nullptr;
   recipe_line* recipe = nullptr;
   SparseText directory;   // .SETDIR of this rule (attributes has kAttrSetdir)
-  std::string stem;       // text for $*
+  SparseText stem;        // text for $*
   std::uint16_t flags = 0;
   std::uint16_t attributes = 0;
   std::uint16_t status = 0;  // result of the last make of this rule

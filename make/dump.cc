@@ -194,14 +194,14 @@ void dump_into(MakeState& state, DumpOut& dump) {
     for (const target_cell* bucket : state.targets.buckets) {
       for (const target_cell* cell = bucket; cell; cell = cell->next_in_bucket) {
         if (!is_pattern(*cell)) continue;
-        for (const inference_edge* edge = cell->edges; edge; edge = edge->next) {
+        for (const inference_edge* edge = edges_of(*cell); edge; edge = edge->next) {
           dump_chain_out(state, dump, *cell, edge->rule ? edge->rule->rules : nullptr,
                          edge->prereq_pattern);
         }
-        if (cell->fixed_prereqs) {
+        if (fixed_prereqs_of(*cell)) {
           out += cell->name;
           out += ": ";
-          for (const prereq_link* link = cell->fixed_prereqs; link; link = link->next) {
+          for (const prereq_link* link = fixed_prereqs_of(*cell); link; link = link->next) {
             out += link->cell->name;
             out += ' ';
           }

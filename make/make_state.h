@@ -60,6 +60,7 @@ struct MakeState {
   // Indexes of long prerequisite lists, by the address of the list head.
   std::unordered_map<prereq_link* const*, PrereqIndex> prereq_indexes;
   RecordStore<recipe_line> recipe_store;
+  RecordStore<pattern_parts> pattern_store;
   RecordStore<member_map> member_store;
   member_map* members = nullptr;       // newest first
   // The libraries of each member cell, newest last (what library_of reads).

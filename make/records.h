@@ -93,6 +93,7 @@ struct rule_block;
 struct prereq_link;
 struct recipe_line;
 struct inference_edge;  // defined by the inference code
+struct pattern_parts;
 
 struct macro_entry {
   std::string name;
@@ -118,9 +119,22 @@ struct target_cell {
   target_cell* next_target = nullptr;     // list of targets to make
   target_cell* next_in_bucket = nullptr;  // target table chain
   rule_block* rule = nullptr;             // first rule, null when none
-  inference_edge* edges = nullptr;        // %-pattern cell: its inference edges
-  prereq_link* fixed_prereqs = nullptr;   // %-pattern cell: plain prerequisites
+  pattern_parts* pattern = nullptr;       // %-pattern cell: what only patterns have
 };
+
+// What a %-pattern cell has beside what every cell has; few cells are
+// patterns, so the others pay one pointer for both.
+struct pattern_parts {
+  inference_edge* edges = nullptr;       // its inference edges
+  prereq_link* fixed_prereqs = nullptr;  // its plain prerequisites
+};
+
+inline inference_edge* edges_of(const target_cell& cell) {
+  return cell.pattern ? cell.pattern->edges : nullptr;
+}
+inline prereq_link* fixed_prereqs_of(const target_cell& cell) {
+  return cell.pattern ? cell.pattern->fixed_prereqs : nullptr;
+}
 
 // The name a cell's file goes by: where it was found, else its own name.
 inline const std::string& cell_path(const target_cell& cell) {

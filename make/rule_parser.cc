@@ -93,7 +93,7 @@ void ordinary_handling(MakeState& state, const RuleLine& line, std::uint16_t att
           registered.push_back(rule);
         } else if (order_only && state.link_store.size() != links_before) {
           // A plain prerequisite kept with the pattern, new and order-only.
-          prereq_add(state, target->fixed_prereqs, prereq, true)->flags |= kLinkOrderOnly;
+          prereq_add(state, pattern_parts_of(state, *target).fixed_prereqs, prereq, true)->flags |= kLinkOrderOnly;
         }
       }
       if (registered.empty()) registered.push_back(register_meta_rule(state, op == kOpDoubleColon, *target, nullptr));

@@ -17,6 +17,11 @@ rule_block* rule_of(MakeState& state, target_cell& cell) {
   return cell.rule;
 }
 
+pattern_parts& pattern_parts_of(MakeState& state, target_cell& cell) {
+  if (!cell.pattern) cell.pattern = &state.pattern_store.emplace_back();
+  return *cell.pattern;
+}
+
 namespace {
 
 // lib(member): "(" not first, ")" last, something between them, no "$"

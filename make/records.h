@@ -4,6 +4,7 @@
 // pointer and owned by the arenas of MakeState.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "make/sparse_text.h"
 
@@ -160,9 +161,9 @@ struct prereq_link {
 };
 
 struct recipe_line {
-  std::uint16_t flags = 0;  // kPrefix* bits
   recipe_line* next = nullptr;
-  std::string text;  // without its prefix
+  std::string_view text;    // without its prefix; kept in the state's text pool
+  std::uint16_t flags = 0;  // kPrefix* bits
 };
 
 struct member_map {

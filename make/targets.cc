@@ -264,7 +264,7 @@ recipe_line* recipe_line_new(MakeState& state, std::string_view text, recipe_lin
   recipe_line& line = state.recipe_store.emplace_back();
   line.flags = flags;
   line.next = next;
-  line.text.assign(text.data(), text.size());
+  line.text = state.recipe_texts.keep(text);
   return &line;
 }
 

@@ -45,11 +45,16 @@ void dump_cell_name(const MakeState& state, std::string& out, const target_cell&
   out += cell.name;
 }
 
+// A newline not already after a backslash gets one, so that the text reads
+// back as one recipe line; the runs between newlines are copied whole.
 void dump_recipe_text(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\\')) out += '\\';
-    out += text[i];
+  std::size_t from = 0;
+  for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1)) {
+    out.append(text.substr(from, nl - from));
+    if (nl == 0 || text[nl - 1] != '\\') out += '\\';
+    from = nl;
   }
+  out.append(text.substr(from));
 }
 
 // The rules of a :: chain, last first.

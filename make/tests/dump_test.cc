@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "make/dump.h"
+#include "make/hash_tables.h"
 #include "make/line_reader.h"
 #include "make/makefile_reader.h"
+#include "make/targets.h"
 #include "make/tests/core_fixture.h"
 #include "make/tests/make_command_fixture.h"
 
@@ -130,6 +132,30 @@ TEST(DumpPieces, LargeDumpWrittenInPiecesIsTheWholeText) {
   ASSERT_GT(whole.size(), 3 * 64 * 1024u);
   dump_all(f.s());
   EXPECT_TRUE(f.out.str() == whole) << "written " << f.out.str().size() << " of " << whole.size();
+}
+
+// Each newline of a recipe text is printed after a backslash, one that has
+// a backslash already keeps just that.
+TEST(DumpRecipeText, NewlinesGetOneBackslash) {
+  struct Case {
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"one", "\tone\n"},
+      {"one\ntwo", "\tone\\\ntwo\n"},
+      {"one\\\ntwo\n", "\tone\\\ntwo\\\n\n"},
+      {"\n\nx", "\t\\\n\\\nx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::CoreFixture f;
+    target_cell& cell = *cell_lookup(f.s(), "t", kCreate);
+    rule_block& rule = *rule_of(f.s(), cell);
+    rule.recipe = recipe_line_new(f.s(), c.text, nullptr, 0);
+    std::string out;
+    dump_rule(f.s(), out, cell, rule);
+    EXPECT_EQ(out, std::string("t : \n") + c.printed + "\n");
+  }
 }
 
 TEST_F(DumpTest, VersionBanner) {

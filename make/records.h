@@ -146,7 +146,7 @@ struct rule_block {
   prereq_link* prereqs = nullptr;
   recipe_line* recipe = nullptr;
   SparseText directory;   // .SETDIR of this rule (attributes has kAttrSetdir)
-  SparseText stem;        // text for $*
+  std::string stem;       // text for $*: every rule made gets one, mostly too short for a heap block
   std::uint16_t flags = 0;
   std::uint16_t attributes = 0;
   std::uint16_t status = 0;  // result of the last make of this rule

@@ -44,7 +44,7 @@ void resolve_dynamic(MakeState& state, target_cell& target, rule_block& rule, pr
   const target_cell* at = (target.attributes & kAttrLibRuleMember) && library ? library : &target;
   macro_define(state, "@", cell_path(*at), kMacroDefault);
   macro_define(state, "%", target.name, kMacroDefault);
-  macro_define(state, "*", rule.stem.view(), kMacroDefault);
+  macro_define(state, "*", rule.stem, kMacroDefault);
   if (library) {
     macro_define(state, ">", cell_path(*library),
                  kMacroDefault);

@@ -140,7 +140,7 @@ void apply(MakeState& state, target_cell& target, rule_block& rule, const infere
         tail->next = added;
         c = added;
       }
-      c->stem = stem;
+      set_stem(*c, stem);
       c->flags |= h->flags & (kRuleGroup | kRuleBang);
       c->attributes = h->attributes & kInheritedRuleAttributes;
       c->recipe = h->recipe;

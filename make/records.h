@@ -146,12 +146,28 @@ struct rule_block {
   prereq_link* prereqs = nullptr;
   recipe_line* recipe = nullptr;
   SparseText directory;   // .SETDIR of this rule (attributes has kAttrSetdir)
-  std::string stem;       // text for $*: every rule made gets one, mostly too short for a heap block
+  SparseText stem;        // text for $* (read it with stem_of)
   std::uint16_t flags = 0;
   std::uint16_t attributes = 0;
   std::uint16_t status = 0;  // result of the last make of this rule
+  // $* is kDefaultStem. Every rule made without a stem of its own gets it,
+  // so it is a mark in what was padding, not a text in every rule.
+  bool default_stem = false;
   rule_block* next = nullptr;  // next rule of a :: chain
 };
+
+inline constexpr std::string_view kDefaultStem = "$(%:db)";
+
+// The text of $* for a rule: its own stem, else the default when it was
+// given one, else empty.
+inline std::string_view stem_of(const rule_block& rule) {
+  return rule.stem.empty() && rule.default_stem ? kDefaultStem : rule.stem.view();
+}
+inline bool has_stem(const rule_block& rule) { return rule.default_stem || !rule.stem.empty(); }
+inline void set_stem(rule_block& rule, std::string_view stem) {
+  rule.stem = stem;
+  rule.default_stem = false;
+}
 
 struct prereq_link {
   target_cell* cell = nullptr;

@@ -17,13 +17,17 @@ const char* diversion_message(DiversionError error) {
 
 bool diversion_open_after(std::string_view line, bool open_before) {
   bool open = open_before;
-  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-    if (!open && line[i] == '<' && line[i + 1] == '+') {
-      open = true;
-      ++i;
-    } else if (open && line[i] == '+' && line[i + 1] == '>') {
-      open = false;
-      ++i;
+  // Jumps from one candidate first character ("<" outside, "+" inside) to
+  // the next; a pair taken is never the start of another.
+  std::size_t i = 0;
+  while (i + 1 < line.size()) {
+    std::size_t at = line.find(open ? '+' : '<', i);
+    if (at == std::string_view::npos || at + 1 >= line.size()) break;
+    if (line[at + 1] == (open ? '>' : '+')) {
+      open = !open;
+      i = at + 2;
+    } else {
+      i = at + 1;
     }
   }
   return open;

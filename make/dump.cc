@@ -1,5 +1,8 @@
 #include "make/dump.h"
 
+#include <ostream>
+#include <string>
+
 #include "make/make_state.h"
 #include "make/meta_rules.h"
 #include "make/targets.h"
@@ -42,11 +45,16 @@ void dump_cell_name(const MakeState& state, std::string& out, const target_cell&
   out += cell.name;
 }
 
+// A newline not already after a backslash gets one, so that the text reads
+// back as one recipe line; the runs between newlines are copied whole.
 void dump_recipe_text(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\\')) out += '\\';
-    out += text[i];
+  std::size_t from = 0;
+  for (std::size_t nl = text.find('\n'); nl != std::string_view::npos; nl = text.find('\n', nl + 1)) {
+    out.append(text.substr(from, nl - from));
+    if (nl == 0 || text[nl - 1] != '\\') out += '\\';
+    from = nl;
   }
+  out.append(text.substr(from));
 }
 
 // The rules of a :: chain, last first.
@@ -55,10 +63,6 @@ void dump_chain(MakeState& state, std::string& out, const target_cell& cell, con
   if (!rule) return;
   dump_chain(state, out, cell, rule->next, prerequisite);
   dump_rule(state, out, cell, *rule, prerequisite);
-}
-
-void dump_rules(MakeState& state, std::string& out, const target_cell& cell) {
-  dump_chain(state, out, cell, cell.rule);
 }
 
 bool is_pattern(const target_cell& cell) {
@@ -132,12 +136,37 @@ void dump_rule(MakeState& state, std::string& out, const target_cell& cell, cons
   out += '\n';
 }
 
-std::string dump_text(MakeState& state) {
-  std::string out;
-  out.reserve(64 * 1024);
+namespace {
+
+// Text of the dump not yet written. With a sink, it is written out whenever
+// a piece is full, so that a large dump is never held whole.
+struct DumpOut {
+  static constexpr std::size_t kPiece = 64 * 1024;
+  std::string text;
+  std::ostream* sink = nullptr;
+
+  void spill_if_full() {
+    if (!sink || text.size() < kPiece) return;
+    sink->write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+  }
+};
+
+void dump_chain_out(MakeState& state, DumpOut& out, const target_cell& cell, const rule_block* rule,
+                    const target_cell* prerequisite = nullptr) {
+  dump_chain(state, out.text, cell, rule, prerequisite);
+  out.spill_if_full();
+}
+
+void dump_into(MakeState& state, DumpOut& dump) {
+  std::string& out = dump.text;
   out += "# Defined macros:\n";
-  for (const macro_entry* bucket : state.macros.buckets)
-    for (const macro_entry* entry = bucket; entry; entry = entry->next) dump_macro(state, out, *entry);
+  for (const macro_entry* bucket : state.macros.buckets) {
+    for (const macro_entry* entry = bucket; entry; entry = entry->next) {
+      dump_macro(state, out, *entry);
+      dump.spill_if_full();
+    }
+  }
 
   out += kSeparator;
   out += "# Dump of targets:\n\n";
@@ -145,7 +174,7 @@ std::string dump_text(MakeState& state) {
   if (first && (first->status & kCellMeta)) first = nullptr;
   if (first) {
     out += "# *** FIRST TARGET ***\n";
-    dump_rules(state, out, *first);
+    dump_chain_out(state, dump, *first, first->rule);
   }
   bool have_patterns = false;
   for (const target_cell* bucket : state.targets.buckets) {
@@ -154,7 +183,7 @@ std::string dump_text(MakeState& state) {
         have_patterns |= is_pattern(*cell);
         continue;
       }
-      if (cell != first) dump_rules(state, out, *cell);
+      if (cell != first) dump_chain_out(state, dump, *cell, cell->rule);
     }
   }
 
@@ -162,7 +191,7 @@ std::string dump_text(MakeState& state) {
   out += "# Dump of suffix rules\n\n";
   for (const target_cell* bucket : state.targets.buckets)
     for (const target_cell* cell = bucket; cell; cell = cell->next_in_bucket)
-      if (is_suffix_rule(*cell)) dump_rules(state, out, *cell);
+      if (is_suffix_rule(*cell)) dump_chain_out(state, dump, *cell, cell->rule);
 
   if (have_patterns) {
     out += kSeparator;
@@ -170,28 +199,39 @@ std::string dump_text(MakeState& state) {
     for (const target_cell* bucket : state.targets.buckets) {
       for (const target_cell* cell = bucket; cell; cell = cell->next_in_bucket) {
         if (!is_pattern(*cell)) continue;
-        for (const inference_edge* edge = cell->edges; edge; edge = edge->next) {
-          dump_chain(state, out, *cell, edge->rule ? edge->rule->rules : nullptr,
-                     edge->prereq_pattern);
+        for (const inference_edge* edge = edges_of(*cell); edge; edge = edge->next) {
+          dump_chain_out(state, dump, *cell, edge->rule ? edge->rule->rules : nullptr,
+                         edge->prereq_pattern);
         }
-        if (cell->fixed_prereqs) {
+        if (fixed_prereqs_of(*cell)) {
           out += cell->name;
           out += ": ";
-          for (const prereq_link* link = cell->fixed_prereqs; link; link = link->next) {
+          for (const prereq_link* link = fixed_prereqs_of(*cell); link; link = link->next) {
             out += link->cell->name;
             out += ' ';
           }
           out += "\n\n";
+          dump.spill_if_full();
         }
       }
     }
   }
-  return out;
+}
+
+}  // namespace
+
+std::string dump_text(MakeState& state) {
+  DumpOut dump;
+  dump_into(state, dump);
+  return std::move(dump.text);
 }
 
 void dump_all(MakeState& state) {
-  std::string text = dump_text(state);
-  state.out->write(text.data(), static_cast<std::streamsize>(text.size()));
+  DumpOut dump;
+  dump.text.reserve(DumpOut::kPiece + 4 * 1024);
+  dump.sink = state.out;
+  dump_into(state, dump);
+  state.out->write(dump.text.data(), static_cast<std::streamsize>(dump.text.size()));
   state.out->flush();
 }
 

@@ -1,6 +1,7 @@
 #include "make/expander.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "make/diagnostics.h"
@@ -75,13 +76,27 @@ class Expander final : public ModifierHost {
  private:
   void expand_into(std::string_view text, Room& out, bool top) {
     std::size_t pos = 0;
-    while (pos < text.size() && !stopped_) {
-      char c = text[pos];
-      if (is_white(c)) {
-        out.push(c);
-        ++pos;
-      } else {
-        pos = expand_word(text, pos, out, top);
+    if (state_.brace_expand && !state_.posix) {
+      while (pos < text.size() && !stopped_) {
+        char c = text[pos];
+        if (is_white(c)) {
+          out.push(c);
+          ++pos;
+        } else {
+          pos = expand_brace_word(text, pos, out, top);
+        }
+      }
+    } else {
+      // Without brace groups, blanks are plain text too: runs of plain
+      // text are copied whole and only the characters that mean something
+      // are looked at one by one.
+      const bool stops = top && semicolon_slot_;
+      while (pos < text.size() && !stopped_) {
+        std::size_t end = stops ? next_stop_character(text, pos) : text.find('$', pos);
+        if (end == std::string_view::npos) end = text.size();
+        out.append(text.substr(pos, end - pos));
+        if (end == text.size()) break;
+        pos = expand_step(text, end, out, top);
       }
     }
     if (trim_) {
@@ -89,12 +104,17 @@ class Expander final : public ModifierHost {
     }
   }
 
-  std::size_t expand_word(std::string_view text, std::size_t pos, Room& out, bool top) {
-    if (state_.brace_expand && !state_.posix) return expand_brace_word(text, pos, out, top);
-    while (pos < text.size() && !is_white(text[pos]) && !stopped_) {
-      pos = expand_step(text, pos, out, top);
+  // The first character from pos on that expand_step treats as more than
+  // itself while a top-level text stops at ";" (npos when there is none).
+  // One memchr a character, each over the text before the nearest found so
+  // far: on lines of a few dozen characters that beats a test of each.
+  static std::size_t next_stop_character(std::string_view text, std::size_t pos) {
+    std::size_t end = text.size();
+    for (char c : {'$', ';', '"', '\\'}) {
+      const void* hit = std::memchr(text.data() + pos, c, end - pos);
+      if (hit) end = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     }
-    return pos;
+    return end == text.size() ? std::string_view::npos : end;
   }
 
   // One character or reference of a word (no brace groups).
@@ -220,8 +240,10 @@ class Expander final : public ModifierHost {
       return pos + 1;
     }
     if (c != '(' && c != '{') {
-      std::string value = macro_text(std::string_view(&text[pos], 1), out);
-      out.append(value);
+      if (macro_entry* entry = macro_lookup(state_, std::string_view(&text[pos], 1))) {
+        std::string expanded;
+        out.append(entry_text(*entry, out, expanded));
+      }
       return pos + 1;
     }
 
@@ -239,7 +261,8 @@ class Expander final : public ModifierHost {
       next = bounds.close + 1;
     }
     std::string_view raw_name = text.substr(pos + 1, name_end - pos - 1);
-    std::string name;
+    std::string_view name = raw_name;
+    std::string computed_name;
     const bool computed = raw_name.find('$') != std::string_view::npos;
     if (computed) {
       // A call's arguments are expanded by the function, not as a name.
@@ -249,28 +272,29 @@ class Expander final : public ModifierHost {
       }
       Room computed(state_, out.left());
       expand_into(raw_name, computed, false);
-      name = std::move(computed.text);
-    } else {
-      name.assign(raw_name);
+      computed_name = std::move(computed.text);
+      name = computed_name;
     }
     macro_entry* entry = name.empty() ? nullptr : macro_lookup(state_, name);
     if (!entry && !computed && bounds.close != std::string_view::npos &&
-        name.find_first_of(" \t") != std::string::npos &&
+        name.find_first_of(" \t") != std::string_view::npos &&
         call_if_function(text.substr(pos + 1, bounds.close - pos - 1), text[pos], out)) {
       return next;
     }
-    std::string value = entry ? entry_text(*entry, out) : std::string();
-    out.check(value.size());
-    if (has_modifiers) {
-      ModifierContext context;
-      context.modifiers = text.substr(bounds.colon + 1, bounds.close - bounds.colon - 1);
-      context.reference = text.substr(pos, bounds.close + 1 - pos);
-      context.after_dollar = text.substr(pos);
-      context.opening = text[pos];
-      context.room = out.left();
-      value = apply_modifiers(*this, context, std::move(value));
+    std::string expanded;
+    std::string_view value = entry ? entry_text(*entry, out, expanded) : std::string_view();
+    if (!has_modifiers) {
+      out.append(value);
+      return next;
     }
-    out.append(value);
+    out.check(value.size());
+    ModifierContext context;
+    context.modifiers = text.substr(bounds.colon + 1, bounds.close - bounds.colon - 1);
+    context.reference = text.substr(pos, bounds.close + 1 - pos);
+    context.after_dollar = text.substr(pos);
+    context.opening = text[pos];
+    context.room = out.left();
+    out.append(apply_modifiers(*this, context, std::string(value)));
     return next;
   }
 
@@ -292,40 +316,36 @@ class Expander final : public ModifierHost {
     return true;
   }
 
-  // The value of a macro, expanded unless literal; "" when undefined.
-  std::string macro_text(std::string_view name, const Room& out) {
-    if (name.empty()) return std::string();
-    macro_entry* entry = macro_lookup(state_, name);
-    if (!entry) return std::string();
-    return entry_text(*entry, out);
-  }
-
-  std::string entry_text(macro_entry& entry, const Room& out) {
+  // The value of a macro, expanded unless literal. A value that needs no
+  // expansion is given as it stands, not copied; an expansion is made in
+  // expanded, which the result then views.
+  std::string_view entry_text(macro_entry& entry, const Room& out, std::string& expanded) {
     if (entry.flags & kMacroExpanding) {
       report_fatal(state_, "Detected circular macro expansion for \"%S\"", entry.name);
     }
-    std::string result;
+    std::string_view result;
     std::string_view value = macro_value(state_, entry);
     bool plain = value.find('$') == std::string_view::npos &&
                  !(state_.brace_expand && !state_.posix &&
                    value.find_first_of("{}") != std::string_view::npos);
     if (entry.flags & kMacroLiteral) {
       out.check(value.size());
-      result.assign(value);
+      result = value;
     } else if (plain) {
-      // Nothing to expand: the copy only loses its trailing white space.
+      // Nothing to expand: the value only loses its trailing white space.
       std::size_t end = value.size();
       if (trim_) {
         while (end > 0 && is_white(value[end - 1])) --end;
       }
       out.check(end);
-      result.assign(value.substr(0, end));
+      result = value.substr(0, end);
     } else {
       ExpandingMark mark(entry);
       Room sub(state_, out.left());
       std::string copy(value);  // the entry may be redefined meanwhile
       expand_into(copy, sub, false);
-      result = std::move(sub.text);
+      expanded = std::move(sub.text);
+      result = expanded;
     }
     if (!state_.evaluating_conditional) entry.flags |= kMacroUsed;
     return result;

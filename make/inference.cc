@@ -95,7 +95,7 @@ Candidate examine(MakeState& state, const std::string& name, Pass pass) {
 // ones printed; null adds without tracing.
 void add_fixed_prereqs(MakeState& state, const target_cell& pattern, rule_block& rule,
                        int* traced) {
-  for (prereq_link* link = pattern.fixed_prereqs; link; link = link->next) {
+  for (prereq_link* link = fixed_prereqs_of(pattern); link; link = link->next) {
     if (!link->cell) continue;
     prereq_add_kind(state, rule.prereqs, link->cell, false, link->flags & kLinkOrderOnly);
     if (!traced) continue;
@@ -140,7 +140,7 @@ void apply(MakeState& state, target_cell& target, rule_block& rule, const infere
         tail->next = added;
         c = added;
       }
-      c->stem = stem;
+      set_stem(*c, stem);
       c->flags |= h->flags & (kRuleGroup | kRuleBang);
       c->attributes = h->attributes & kInheritedRuleAttributes;
       c->recipe = h->recipe;
@@ -196,7 +196,7 @@ bool infer_by_meta_rule(MakeState& state, target_cell& target, rule_block& rule)
   trace(state, "Matched [%S] to meta-rule head [%S], (%% = '%S')", target.name, pattern.name,
         match.stem);
 
-  if (!(pattern.status & kCellTimeValid) && pattern.edges) {
+  if (!(pattern.status & kCellTimeValid) && edges_of(pattern)) {
     trace(state, "Computing transitive closure for [%S] rules", pattern.name);
     compute_closure(state, pattern);
     trace(state, "Completed closure");
@@ -208,7 +208,7 @@ bool infer_by_meta_rule(MakeState& state, target_cell& target, rule_block& rule)
   for (Pass pass : {Pass::kTargets, Pass::kFiles}) {
     trace(state, pass == Pass::kTargets ? "First pass - checking targets named in makefile..."
                                         : "Second pass - checking existing files...");
-    for (const inference_edge* edge = pattern.edges; edge; edge = edge->next) {
+    for (const inference_edge* edge = edges_of(pattern); edge; edge = edge->next) {
       if (!edge->prereq_pattern) {
         without_prereq = edge;
         continue;

@@ -22,6 +22,7 @@
 #include "make/meta_rules.h"
 #include "make/reader_state.h"
 #include "make/record_store.h"
+#include "make/text_pool.h"
 #include "make/records.h"
 
 namespace mk {
@@ -60,6 +61,8 @@ struct MakeState {
   // Indexes of long prerequisite lists, by the address of the list head.
   std::unordered_map<prereq_link* const*, PrereqIndex> prereq_indexes;
   RecordStore<recipe_line> recipe_store;
+  TextPool recipe_texts;  // the texts of the recipe lines
+  RecordStore<pattern_parts> pattern_store;
   RecordStore<member_map> member_store;
   member_map* members = nullptr;       // newest first
   // The libraries of each member cell, newest last (what library_of reads).

@@ -14,8 +14,8 @@ inference_edge* new_edge(MakeState& state, target_cell* prereq, MetaRule* rule) 
   return &edge;
 }
 
-void append_edge(target_cell& pattern, inference_edge* edge) {
-  inference_edge** tail = &pattern.edges;
+void append_edge(MakeState& state, target_cell& pattern, inference_edge* edge) {
+  inference_edge** tail = &pattern_parts_of(state, pattern).edges;
   while (*tail) tail = &(*tail)->next;
   *tail = edge;
 }
@@ -37,7 +37,7 @@ MetaRule* copy_chain(MakeState& state, const MetaRule* rule, MetaRule** last) {
 
 void extend(MakeState& state, target_cell& pattern, target_cell& through,
             std::vector<const inference_edge*>& path, std::vector<inference_edge*>& collected) {
-  for (inference_edge* edge = through.edges; edge; edge = edge->next) {
+  for (inference_edge* edge = edges_of(through); edge; edge = edge->next) {
     if (edge->prereq_pattern && (edge->prereq_pattern->status & kCellVisiting)) continue;
     // The chain runs from the pattern's side to the deepest step.
     MetaRule* first = nullptr;
@@ -56,9 +56,9 @@ void extend(MakeState& state, target_cell& pattern, target_cell& through,
     collected.push_back(new_edge(state, edge->prereq_pattern, first));
   }
   through.status |= kCellVisiting;
-  for (inference_edge* edge = through.edges; edge; edge = edge->next) {
+  for (inference_edge* edge = edges_of(through); edge; edge = edge->next) {
     target_cell* next = edge->prereq_pattern;
-    if (!next || (next->status & kCellVisiting) || !next->edges) continue;
+    if (!next || (next->status & kCellVisiting) || !edges_of(*next)) continue;
     next->status |= kCellVisiting;
     path.push_back(edge);
     extend(state, pattern, *next, path, collected);
@@ -76,7 +76,7 @@ rule_block* last_rule(MetaRule& rule) {
 
 void for_each_edge(const target_cell& pattern,
                    const std::function<void(const inference_edge&)>& fn) {
-  for (const inference_edge* edge = pattern.edges; edge; edge = edge->next) fn(*edge);
+  for (const inference_edge* edge = edges_of(pattern); edge; edge = edge->next) fn(*edge);
 }
 
 std::string edge_text(const target_cell& pattern, const target_cell* prereq) {
@@ -90,13 +90,13 @@ std::string edge_text(const target_cell& pattern, const target_cell* prereq) {
 MetaRule* register_meta_rule(MakeState& state, bool double_colon, target_cell& pattern,
                              target_cell* prereq) {
   if (prereq && prereq->name.find('%') == std::string::npos) {
-    prereq_add(state, pattern.fixed_prereqs, prereq, true);
+    prereq_add(state, pattern_parts_of(state, pattern).fixed_prereqs, prereq, true);
     return nullptr;
   }
   pattern.status &= static_cast<std::uint16_t>(~kCellTimeValid);
 
   inference_edge* found = nullptr;
-  for (inference_edge* edge = pattern.edges; edge; edge = edge->next)
+  for (inference_edge* edge = edges_of(pattern); edge; edge = edge->next)
     if (edge->prereq_pattern == prereq && edge->rule && edge->rule->next_in_chain == nullptr &&
         edge->rule->target_pattern == &pattern) {
       found = edge;
@@ -121,7 +121,7 @@ MetaRule* register_meta_rule(MakeState& state, bool double_colon, target_cell& p
     rule->prereq_pattern = prereq;
     rule->target_pattern = &pattern;
     rule->rules = rule_new(state);
-    append_edge(pattern, new_edge(state, prereq, rule));
+    append_edge(state, pattern, new_edge(state, prereq, rule));
     if (double_colon) pattern.status |= kCellDoubleColon;
   }
 
@@ -131,29 +131,29 @@ MetaRule* register_meta_rule(MakeState& state, bool double_colon, target_cell& p
 
 void compute_closure(MakeState& state, target_cell& pattern) {
   pattern.status |= kCellVisiting;
-  for (inference_edge* edge = pattern.edges; edge; edge = edge->next)
+  for (inference_edge* edge = edges_of(pattern); edge; edge = edge->next)
     if (edge->prereq_pattern) edge->prereq_pattern->status |= kCellVisiting;
 
   std::vector<inference_edge*> collected;
   std::vector<const inference_edge*> path;
-  for (inference_edge* edge = pattern.edges; edge; edge = edge->next) {
+  for (inference_edge* edge = edges_of(pattern); edge; edge = edge->next) {
     target_cell* through = edge->prereq_pattern;
-    if (!through || !through->edges || through == &pattern) continue;
+    if (!through || !edges_of(*through) || through == &pattern) continue;
     path.push_back(edge);
     extend(state, pattern, *through, path, collected);
     path.pop_back();
   }
-  for (inference_edge* edge : collected) append_edge(pattern, edge);
+  for (inference_edge* edge : collected) append_edge(state, pattern, edge);
 
   const std::uint16_t not_visiting = static_cast<std::uint16_t>(~kCellVisiting);
-  for (inference_edge* edge = pattern.edges; edge; edge = edge->next)
+  for (inference_edge* edge = edges_of(pattern); edge; edge = edge->next)
     if (edge->prereq_pattern && edge->prereq_pattern != &pattern)
       edge->prereq_pattern->status &= not_visiting;
   pattern.status |= kCellTimeValid;
 
-  for (inference_edge* edge = pattern.edges; edge; edge = edge->next) {
+  for (inference_edge* edge = edges_of(pattern); edge; edge = edge->next) {
     target_cell* next = edge->prereq_pattern;
-    if (next && next != &pattern && next->edges && !(next->status & kCellTimeValid))
+    if (next && next != &pattern && edges_of(*next) && !(next->status & kCellTimeValid))
       compute_closure(state, *next);
   }
   pattern.status &= not_visiting;

@@ -17,7 +17,7 @@ struct MetaRule;
 
 // The rule line whose recipe is being collected.
 struct PendingRule {
-  target_cell* targets = nullptr;  // through next_on_line, last named first
+  std::vector<target_cell*> targets;  // last named first
   std::uint16_t attributes = 0;    // the line's attributes and recipe prefixes
   bool bang = false;               // the operator was :!
   recipe_line* recipe = nullptr;   // lines collected so far
@@ -25,6 +25,14 @@ struct PendingRule {
   bool special_recipe = false;     // a recipe-holding special target or .DEFAULT
   bool pattern_without_recipe = false;  // a % line without % prerequisites
   std::vector<MetaRule*> meta_rules;    // registered by a % line
+
+  // Back to no rule, keeping the room of the target list for the next.
+  void clear() {
+    std::vector<target_cell*> room = std::move(targets);
+    room.clear();
+    *this = PendingRule{};
+    targets = std::move(room);
+  }
 };
 
 struct ReaderState {

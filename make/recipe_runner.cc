@@ -299,7 +299,7 @@ int run_recipe(MakeState& state, int incoming, target_cell& target, rule_block& 
     define_automatic(state, "@", cell_path(target));
   }
   define_automatic(state, "%", target.name);
-  define_automatic(state, "*", rule.stem);
+  define_automatic(state, "*", stem_of(rule));
 
   if (!state.no_execute) state.engine.current_target = &target;
   if (state.engine.jobs && state.engine.jobs->active()) {

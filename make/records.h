@@ -4,6 +4,7 @@
 // pointer and owned by the arenas of MakeState.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "make/sparse_text.h"
 
@@ -93,6 +94,7 @@ struct rule_block;
 struct prereq_link;
 struct recipe_line;
 struct inference_edge;  // defined by the inference code
+struct pattern_parts;
 
 struct macro_entry {
   std::string name;
@@ -116,12 +118,24 @@ struct target_cell {
   std::uint32_t time_ahead = 0;
   std::int64_t time = 0;  // nanoseconds; 0: does not exist or not looked at
   target_cell* next_target = nullptr;     // list of targets to make
-  target_cell* next_on_line = nullptr;    // targets of the rule line being read
   target_cell* next_in_bucket = nullptr;  // target table chain
   rule_block* rule = nullptr;             // first rule, null when none
-  inference_edge* edges = nullptr;        // %-pattern cell: its inference edges
-  prereq_link* fixed_prereqs = nullptr;   // %-pattern cell: plain prerequisites
+  pattern_parts* pattern = nullptr;       // %-pattern cell: what only patterns have
 };
+
+// What a %-pattern cell has beside what every cell has; few cells are
+// patterns, so the others pay one pointer for both.
+struct pattern_parts {
+  inference_edge* edges = nullptr;       // its inference edges
+  prereq_link* fixed_prereqs = nullptr;  // its plain prerequisites
+};
+
+inline inference_edge* edges_of(const target_cell& cell) {
+  return cell.pattern ? cell.pattern->edges : nullptr;
+}
+inline prereq_link* fixed_prereqs_of(const target_cell& cell) {
+  return cell.pattern ? cell.pattern->fixed_prereqs : nullptr;
+}
 
 // The name a cell's file goes by: where it was found, else its own name.
 inline const std::string& cell_path(const target_cell& cell) {
@@ -132,12 +146,28 @@ struct rule_block {
   prereq_link* prereqs = nullptr;
   recipe_line* recipe = nullptr;
   SparseText directory;   // .SETDIR of this rule (attributes has kAttrSetdir)
-  std::string stem;       // text for $*
+  SparseText stem;        // text for $* (read it with stem_of)
   std::uint16_t flags = 0;
   std::uint16_t attributes = 0;
   std::uint16_t status = 0;  // result of the last make of this rule
+  // $* is kDefaultStem. Every rule made without a stem of its own gets it,
+  // so it is a mark in what was padding, not a text in every rule.
+  bool default_stem = false;
   rule_block* next = nullptr;  // next rule of a :: chain
 };
+
+inline constexpr std::string_view kDefaultStem = "$(%:db)";
+
+// The text of $* for a rule: its own stem, else the default when it was
+// given one, else empty.
+inline std::string_view stem_of(const rule_block& rule) {
+  return rule.stem.empty() && rule.default_stem ? kDefaultStem : rule.stem.view();
+}
+inline bool has_stem(const rule_block& rule) { return rule.default_stem || !rule.stem.empty(); }
+inline void set_stem(rule_block& rule, std::string_view stem) {
+  rule.stem = stem;
+  rule.default_stem = false;
+}
 
 struct prereq_link {
   target_cell* cell = nullptr;
@@ -147,9 +177,9 @@ struct prereq_link {
 };
 
 struct recipe_line {
-  std::uint16_t flags = 0;  // kPrefix* bits
   recipe_line* next = nullptr;
-  std::string text;  // without its prefix
+  std::string_view text;    // without its prefix; kept in the state's text pool
+  std::uint16_t flags = 0;  // kPrefix* bits
 };
 
 struct member_map {

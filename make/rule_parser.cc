@@ -93,7 +93,7 @@ void ordinary_handling(MakeState& state, const RuleLine& line, std::uint16_t att
           registered.push_back(rule);
         } else if (order_only && state.link_store.size() != links_before) {
           // A plain prerequisite kept with the pattern, new and order-only.
-          prereq_add(state, target->fixed_prereqs, prereq, true)->flags |= kLinkOrderOnly;
+          prereq_add(state, pattern_parts_of(state, *target).fixed_prereqs, prereq, true)->flags |= kLinkOrderOnly;
         }
       }
       if (registered.empty()) registered.push_back(register_meta_rule(state, op == kOpDoubleColon, *target, nullptr));
@@ -132,12 +132,7 @@ void ordinary_handling(MakeState& state, const RuleLine& line, std::uint16_t att
   }
 
   if (!set_pending) return;
-  target_cell** tail = &pending.targets;
-  for (target_cell* target : line.targets) {
-    *tail = target;
-    tail = &target->next_on_line;
-  }
-  *tail = nullptr;
+  pending.targets.assign(line.targets.begin(), line.targets.end());
   pending.attributes = line.attributes;
   pending.bang = line.op == kOpBang;
 }
@@ -374,7 +369,7 @@ int parse_rule_line(MakeState& state, std::string& source) {
   clear_status(line.targets, kCellLineTarget);
 
   PendingRule& pending = state.reader.pending;
-  if (pending.targets || pending.recipe) end_rule(state, 0);
+  if (!pending.targets.empty() || pending.recipe) end_rule(state, 0);
   pending.pattern_without_recipe = pattern_line && !line.prereqs.empty() && !percent_prereq;
 
   if (line_class != SpecialClass::kNone) return special_handling(state, line, line_class);
@@ -410,14 +405,14 @@ void add_recipe_line(MakeState& state, std::string_view text, bool in_group) {
 
 void end_rule(MakeState& state, std::uint16_t group_flag) {
   PendingRule& pending = state.reader.pending;
-  if (!pending.targets) {
+  if (pending.targets.empty()) {
     // Recipe lines after a rule line without targets have nowhere to go.
-    pending = PendingRule{};
+    pending.clear();
     return;
   }
   std::uint16_t flags = group_flag | (pending.bang ? kRuleBang : 0);
   bool listed = false;
-  for (target_cell* target = pending.targets; target; target = target->next_on_line) {
+  for (target_cell* target : pending.targets) {
     bool meta = target->status & kCellMeta;
     bool special = target->status & kCellSpecial;
     bool pattern = meta && !special;
@@ -456,7 +451,7 @@ void end_rule(MakeState& state, std::uint16_t group_flag) {
     }
   }
   if (listed) state.targets_given = true;
-  pending = PendingRule{};
+  pending.clear();
 }
 
 }  // namespace mk

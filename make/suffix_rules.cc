@@ -80,7 +80,7 @@ void apply(MakeState& state, target_cell& target, rule_block& rule, std::string_
     rule.directory = from.directory;
     rule.recipe = from.recipe;
   }
-  rule.stem.assign(base);
+  set_stem(rule, base);
   target_cell* source = cell_lookup(state, candidate, kCreate);
   prereq_link* link = prereq_add(state, rule.prereqs, source, false);
   link->flags |= kLinkWithRecipe;

@@ -17,6 +17,11 @@ rule_block* rule_of(MakeState& state, target_cell& cell) {
   return cell.rule;
 }
 
+pattern_parts& pattern_parts_of(MakeState& state, target_cell& cell) {
+  if (!cell.pattern) cell.pattern = &state.pattern_store.emplace_back();
+  return *cell.pattern;
+}
+
 namespace {
 
 // lib(member): "(" not first, ")" last, something between them, no "$"
@@ -259,7 +264,7 @@ recipe_line* recipe_line_new(MakeState& state, std::string_view text, recipe_lin
   recipe_line& line = state.recipe_store.emplace_back();
   line.flags = flags;
   line.next = next;
-  line.text.assign(text.data(), text.size());
+  line.text = state.recipe_texts.keep(text);
   return &line;
 }
 

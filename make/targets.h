@@ -14,6 +14,8 @@ struct MakeState;
 rule_block* rule_new(MakeState& state);
 // The cell's first rule, created when it has none.
 rule_block* rule_of(MakeState& state, target_cell& cell);
+// The pattern parts of a %-pattern cell, created when it has none.
+pattern_parts& pattern_parts_of(MakeState& state, target_cell& cell);
 
 // name of the form lib(member) gives the library and member cells (see the
 // member map); the result is the member cell under .POSIX, .NOAUTODEPEND

@@ -44,7 +44,7 @@ void resolve_dynamic(MakeState& state, target_cell& target, rule_block& rule, pr
   const target_cell* at = (target.attributes & kAttrLibRuleMember) && library ? library : &target;
   macro_define(state, "@", cell_path(*at), kMacroDefault);
   macro_define(state, "%", target.name, kMacroDefault);
-  macro_define(state, "*", rule.stem, kMacroDefault);
+  macro_define(state, "*", stem_of(rule), kMacroDefault);
   if (library) {
     macro_define(state, ">", cell_path(*library),
                  kMacroDefault);
@@ -208,7 +208,7 @@ std::optional<int> begin_make(MakeState& state, TargetMake& m) {
       if (!state.posix && state.verbose) trace(state, "No matching meta-rule found, trying suffix rules");
       infer_by_suffix_rule(state, target, *rule);
     }
-    if (rule->prereqs || rule->recipe || rule->next || !rule->stem.empty()) {
+    if (rule->prereqs || rule->recipe || rule->next || has_stem(*rule)) {
       keep_rule(state, m);
       rule = m.rule;
     }
@@ -225,7 +225,7 @@ std::optional<int> begin_make(MakeState& state, TargetMake& m) {
   }
 
   rule->flags |= kRuleBeingMade;
-  if (rule->stem.empty()) rule->stem = "$(%:db)";
+  if (!has_stem(*rule)) rule->default_stem = true;
   if (state.verbose) trace(state, "Processing prerequisites for [%S]", target.name);
   m.several = rule->prereqs && rule->prereqs->next;
   return std::nullopt;

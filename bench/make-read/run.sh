@@ -4,6 +4,7 @@
 # question mode (-q, so nothing is made) without built-in rules (-r).
 #
 #   bench/make-read/run.sh [path/to/make] [data directory]
+# Figures, and what the profiles showed: README.md beside this script.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tool=${1:-$here/../../build/bin/make}

@@ -97,6 +97,11 @@ TEST(DiversionOpenAfter, FollowsOpeningAndClosingAcrossLines) {
       {"x.o +> -lm", true, false},
       {"cat <+a+> <+b", false, true},
       {"echo a+>b", false, false},
+      // A pair taken is not the start of another.
+      {"<+>", false, true},
+      {"+>+", true, false},
+      {"<<+", false, true},
+      {"a <", false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);

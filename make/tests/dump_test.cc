@@ -1,6 +1,12 @@
 // The -p dump and the -V banner, compared whole.
 #include <gtest/gtest.h>
 
+#include "make/dump.h"
+#include "make/hash_tables.h"
+#include "make/line_reader.h"
+#include "make/makefile_reader.h"
+#include "make/targets.h"
+#include "make/tests/core_fixture.h"
 #include "make/tests/make_command_fixture.h"
 
 namespace mk {
@@ -109,6 +115,47 @@ TEST_F(DumpTest, DoubleColonChainsPrintLastFirst) {
   EXPECT_NE(targets_part(r.out).find("# *** FIRST TARGET ***\nd :: f \n\techo 2\n\nd :: e \n\techo 1\n\n"),
             std::string::npos)
       << r.out;
+}
+
+// A dump of several pieces is written out as it is built: what reaches
+// the output is the whole text, each rule once, in order.
+TEST(DumpPieces, LargeDumpWrittenInPiecesIsTheWholeText) {
+  testing::CoreFixture f;
+  std::string makefile;
+  for (int i = 0; i < 5000; ++i) {
+    std::string n = std::to_string(i);
+    makefile += "M" + n + " = value" + n + "\nt" + n + ".o : s" + n + ".c\n\tcc -c s" + n + ".c\n";
+  }
+  open_text(f.s(), "big.mk", std::move(makefile));
+  parse_makefile(f.s(), true);
+  std::string whole = dump_text(f.s());
+  ASSERT_GT(whole.size(), 3 * 64 * 1024u);
+  dump_all(f.s());
+  EXPECT_TRUE(f.out.str() == whole) << "written " << f.out.str().size() << " of " << whole.size();
+}
+
+// Each newline of a recipe text is printed after a backslash, one that has
+// a backslash already keeps just that.
+TEST(DumpRecipeText, NewlinesGetOneBackslash) {
+  struct Case {
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"one", "\tone\n"},
+      {"one\ntwo", "\tone\\\ntwo\n"},
+      {"one\\\ntwo\n", "\tone\\\ntwo\\\n\n"},
+      {"\n\nx", "\t\\\n\\\nx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::CoreFixture f;
+    target_cell& cell = *cell_lookup(f.s(), "t", kCreate);
+    rule_block& rule = *rule_of(f.s(), cell);
+    rule.recipe = recipe_line_new(f.s(), c.text, nullptr, 0);
+    std::string out;
+    dump_rule(f.s(), out, cell, rule);
+    EXPECT_EQ(out, std::string("t : \n") + c.printed + "\n");
+  }
 }
 
 TEST_F(DumpTest, VersionBanner) {

@@ -243,6 +243,11 @@ TEST(TextExpand, SemicolonStop) {
       {"x : \\\";\";c", "x : \\\"", 6},
       {"x : $(SEMI) ; c", "x : a;b", 12},
       {"x : y", "x : y", std::string::npos},
+      // Plain runs end exactly at each character that means something.
+      {"a\\$(L);b", "a\\$(L)", 6},
+      {"\"$(L);\";x", "\"x y;\"", 7},
+      {"$(L)\\", "x y\\", std::string::npos},
+      {"ab;", "ab", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

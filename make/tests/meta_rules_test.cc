@@ -125,7 +125,7 @@ TEST(MetaRuleRegistration, PlainPrerequisitesAreFixedOnceNewestFirst) {
   EXPECT_EQ(h.meta("%.o", "defs.h"), nullptr);
   EXPECT_EQ(h.meta("%.o", "config.h"), nullptr);
   std::vector<std::string> fixed;
-  for (prereq_link* l = h.cell("%.o").fixed_prereqs; l; l = l->next) fixed.push_back(l->cell->name);
+  for (prereq_link* l = fixed_prereqs_of(h.cell("%.o")); l; l = l->next) fixed.push_back(l->cell->name);
   EXPECT_EQ(fixed, (std::vector<std::string>{"defs.h", "config.h"}));
   EXPECT_TRUE(h.ring("%.o").empty());
 }

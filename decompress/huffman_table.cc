@@ -1,5 +1,6 @@
 #include "huffman_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr unsigned kMaxCodeLength = 15;
 constexpr unsigned kMaxMainBits = 12;
+constexpr unsigned kMaxSymbols = 288;
 
 // `extra` goes in bits 0-7; the builder adds the codeword length to it.
 std::uint32_t make_entry(std::uint32_t kind, unsigned extra, unsigned value) {
@@ -61,14 +63,17 @@ unsigned reversed(unsigned code, unsigned length) {
   return r >> (16 - length);
 }
 
-// Copies t[0 .. n) to t[n .. 2n), in 16-byte steps from four entries on:
-// the sizes are too small for a call to memcpy or a string move to pay.
+// Copies t[0 .. n) to t[n .. 2n): 64 bytes a step from sixteen entries
+// on, 16 below that. The sizes are too small for a call to memcpy to pay.
 void double_table(std::uint32_t* t, unsigned n) {
-  if (n >= 4) {
-    for (unsigned i = 0; i < n; i += 4) std::memcpy(t + n + i, t + i, 16);
-    return;
+  std::uint32_t* to = t + n;
+  if (n >= 16) {
+    for (unsigned i = 0; i < n; i += 16) std::memcpy(to + i, t + i, 64);
+  } else if (n >= 4) {
+    for (unsigned i = 0; i < n; i += 4) std::memcpy(to + i, t + i, 16);
+  } else {
+    for (unsigned i = 0; i < n; ++i) to[i] = t[i];
   }
-  for (unsigned i = 0; i < n; ++i) t[n + i] = t[i];
 }
 
 }  // namespace
@@ -80,16 +85,25 @@ const std::uint32_t* code_length_entries() { return alphabets().code_length.data
 BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
                                 const std::uint32_t* symbol_entries, unsigned main_bits,
                                 std::vector<std::uint32_t>& table) {
-  // Counted in four rows so that equal lengths in a row do not wait on
-  // each other's increments.
-  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, 4> rows{};
-  unsigned s = 0;
-  for (; s + 4 <= count; s += 4)
-    for (unsigned r = 0; r < 4; ++r) ++rows[r][lengths[s + r]];
-  for (; s < count; ++s) ++rows[0][lengths[s]];
-  std::array<unsigned, kMaxCodeLength + 2> length_count{};
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len)
-    length_count[len] = rows[0][len] + rows[1][len] + rows[2][len] + rows[3][len];
+  if (count > kMaxSymbols || main_bits > kMaxMainBits || main_bits == 0)
+    return BuildResult::kOverSubscribed;  // not a table this builds
+
+  // The symbols are counted and sorted in four quarters side by side, so
+  // that a run of equal lengths does not wait on one counter; the last
+  // quarter takes the symbols left over.
+  const unsigned q = count / 4;
+  const std::uint8_t* const quarter_lengths[4] = {lengths, lengths + q, lengths + 2 * q, lengths + 3 * q};
+  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, 4> in_quarter{};
+  for (unsigned i = 0; i < q; ++i) {
+    ++in_quarter[0][quarter_lengths[0][i]];
+    ++in_quarter[1][quarter_lengths[1][i]];
+    ++in_quarter[2][quarter_lengths[2][i]];
+    ++in_quarter[3][quarter_lengths[3][i]];
+  }
+  for (unsigned s = 4 * q; s < count; ++s) ++in_quarter[3][lengths[s]];
+  std::array<unsigned, kMaxCodeLength + 1> length_count;
+  for (unsigned len = 0; len <= kMaxCodeLength; ++len)
+    length_count[len] = in_quarter[0][len] + in_quarter[1][len] + in_quarter[2][len] + in_quarter[3][len];
 
   // Code space left after each length: negative means over-subscribed.
   int left = 1;
@@ -97,16 +111,32 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
     left = 2 * left - static_cast<int>(length_count[len]);
     if (left < 0) return BuildResult::kOverSubscribed;
   }
-  if (main_bits > kMaxMainBits || main_bits == 0) return BuildResult::kOverSubscribed;  // not a table this builds
 
   // The symbols in canonical order: by codeword length, then by value.
-  std::array<unsigned, kMaxCodeLength + 2> first{};
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len) first[len + 1] = first[len] + length_count[len];
-  std::array<std::uint16_t, kMaxCodeLength + 2> next;
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len) next[len] = static_cast<std::uint16_t>(first[len]);
-  std::array<std::uint16_t, 288> sorted;
-  for (s = 0; s < count; ++s)
-    if (lengths[s] != 0) sorted[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
+  // Those without a codeword go after the rest, so that every symbol can
+  // be placed without a test.
+  std::array<unsigned, kMaxCodeLength + 1> first;
+  unsigned placed = 0;
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len) {
+    first[len] = placed;
+    placed += length_count[len];
+  }
+  first[0] = placed;
+  // Each quarter's symbols of a length follow those of the quarters
+  // before it; row by row, so that the sums are done 16 lengths at once.
+  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, 4> next;
+  for (unsigned len = 0; len <= kMaxCodeLength; ++len) next[0][len] = static_cast<std::uint16_t>(first[len]);
+  for (unsigned r = 1; r < 4; ++r)
+    for (unsigned len = 0; len <= kMaxCodeLength; ++len)
+      next[r][len] = static_cast<std::uint16_t>(next[r - 1][len] + in_quarter[r - 1][len]);
+  std::array<std::uint16_t, kMaxSymbols> sorted;
+  for (unsigned i = 0; i < q; ++i) {
+    sorted[next[0][quarter_lengths[0][i]]++] = static_cast<std::uint16_t>(i);
+    sorted[next[1][quarter_lengths[1][i]]++] = static_cast<std::uint16_t>(q + i);
+    sorted[next[2][quarter_lengths[2][i]]++] = static_cast<std::uint16_t>(2 * q + i);
+    sorted[next[3][quarter_lengths[3][i]]++] = static_cast<std::uint16_t>(3 * q + i);
+  }
+  for (unsigned s = 4 * q; s < count; ++s) sorted[next[3][lengths[s]]++] = static_cast<std::uint16_t>(s);
 
   const unsigned main_size = 1u << main_bits;
   table.resize(main_size);
@@ -114,26 +144,31 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
 
   // Short codewords: the table is built for one length at a time and
   // doubled to the next, so each codeword is written once and the copies
-  // for the bits after it come with the doubling. Slots that no codeword
-  // reaches keep the invalid entry they started from.
-  unsigned code = 0;    // the canonical codeword, most significant bit first
-  unsigned filled = 1;  // t[0 .. 2^filled) holds the codewords of `filled` bits
-  t[0] = t[1] = entry::kInvalid;
+  // for the bits after it come with the doubling. It starts at the
+  // shortest length in use; slots that no codeword reaches keep the
+  // invalid entry they started from.
   unsigned len = 1;
-  for (; len <= main_bits; ++len, code <<= 1) {
-    for (; filled < len; ++filled) double_table(t, 1u << filled);
-    for (unsigned j = first[len]; j < first[len + 1]; ++j, ++code)
-      t[reversed(code, len)] = symbol_entries[sorted[j]] + len + (len << 8);
+  while (len < main_bits && length_count[len] == 0) ++len;
+  std::fill(t, t + (1u << len), entry::kInvalid);
+  unsigned code = 0;  // the canonical codeword, most significant bit first
+  unsigned j = 0;     // its symbol's place in `sorted`
+  for (;; ++len, code <<= 1) {
+    for (unsigned end = j + length_count[len]; j < end; ++j, ++code)
+      t[reversed(code, len)] = symbol_entries[sorted[j]] + len * 0x101;
+    if (len == main_bits) break;
+    double_table(t, 1u << len);
   }
+  ++len;
+  code <<= 1;
 
   // Long codewords go into subtables, one for each main slot they share;
   // in canonical order the codewords of one slot come together.
-  std::array<unsigned, kMaxCodeLength + 2>& remaining = length_count;  // counts of those not yet placed
+  std::array<unsigned, kMaxCodeLength + 1>& remaining = length_count;  // counts of those not yet placed
   const unsigned main_mask = main_size - 1;
   unsigned slot = main_size;  // none yet
   unsigned sub_base = 0, sub_bits = 0;
   for (; len <= kMaxCodeLength; ++len, code <<= 1) {
-    for (unsigned j = first[len]; j < first[len + 1]; ++j, ++code) {
+    for (unsigned end = j + length_count[len]; j < end; ++j, ++code) {
       unsigned rev = reversed(code, len);
       if ((rev & main_mask) != slot) {
         // Wide enough for the codewords that follow under this slot: those
@@ -150,7 +185,7 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
         t = table.data();
         t[slot] = entry::kSubtable | (sub_bits << 8) | (sub_base << 16);
       }
-      std::uint32_t e = symbol_entries[sorted[j]] + len + (len << 8);
+      std::uint32_t e = symbol_entries[sorted[j]] + len * 0x101;
       for (unsigned k = rev >> main_bits; k < (1u << sub_bits); k += 1u << (len - main_bits)) t[sub_base + k] = e;
       --remaining[len];
     }

@@ -212,46 +212,81 @@ int Inflater::read_dynamic_tables() {
       break;
   }
 
-  std::uint8_t lengths[kMaxLiteralCodes + kMaxDistanceCodes] = {};
+  // Every entry up to `total` is written before it is read.
+  std::uint8_t lengths[kMaxLiteralCodes + kMaxDistanceCodes];
   const unsigned total = literal_count + distance_count;
   // Code length codewords are 7 bits at most, so the table has no
   // subtables; with a codeword and a repeat count's 7 bits in the buffer a
-  // symbol needs no checks of its own.
+  // symbol needs no checks of its own. The buffer is kept in locals while
+  // the input has eight bytes for a refill; the careful path takes the rest.
   constexpr unsigned kLongestLengthSymbol = kCodeLengthBits + 7;
+  constexpr unsigned kRepeatBits[3] = {2, 3, 7};
+  constexpr unsigned kRepeatBase[3] = {3, 3, 11};
+  const std::uint32_t* const code_length_table = code_length_table_.data();
+  // The input's place is kept in locals too: the stores of the lengths,
+  // being bytes, would otherwise make the compiler reload it after each.
+  std::uint64_t bits = bit_buffer_;  // no bits above `count`
+  unsigned count = bit_count_;
+  const unsigned char* in = input_.next();
+  const unsigned char* in_end = input_.end();
+  auto hand_back = [&] {
+    input_.advance(static_cast<std::size_t>(in - input_.next()));
+    bit_buffer_ = bits;
+    bit_count_ = count;
+  };
+  auto corrupt = [&] {
+    hand_back();
+    return kCorrupt;
+  };
   for (unsigned i = 0; i < total;) {
-    int error = 0;
-    unsigned symbol = 0;
-    if (bit_count_ < kLongestLengthSymbol) fill_bits();
-    std::uint32_t e = code_length_table_[low_bits(bit_buffer_, kCodeLengthBits)];
-    if (bit_count_ >= kLongestLengthSymbol && !(e & entry::kInvalid)) {
+    if (count < kLongestLengthSymbol && in_end - in >= 8) {
+      unsigned n = (63 - count) >> 3;
+      bits = low_bits(bits | (load64(in) << count), count + 8 * n);
+      count += 8 * n;
+      in += n;
+    }
+    unsigned symbol = 0, extra = 0;
+    std::uint32_t e = code_length_table[low_bits(bits, kCodeLengthBits)];
+    if (count >= kLongestLengthSymbol && !(e & entry::kInvalid)) {
       symbol = entry::value(e);
-      take_bits(entry::bits(e));
+      bits >>= entry::bits(e);
+      count -= entry::bits(e);
+      if (symbol >= 16) {
+        unsigned n = kRepeatBits[symbol - 16];
+        extra = static_cast<unsigned>(low_bits(bits, n));
+        bits >>= n;
+        count -= n;
+      }
     } else {
+      hand_back();
+      int error = 0;
       decode_symbol(code_length_table_, kCodeLengthBits, symbol, error);
       if (error != 0) return error;
+      if (symbol >= 16) {
+        if (symbol == 16 && i == 0) return kCorrupt;  // nothing to repeat
+        if (!need_bits(kRepeatBits[symbol - 16])) return kUnexpectedEnd;
+        extra = take_bits(kRepeatBits[symbol - 16]);
+      }
+      bits = bit_buffer_;
+      count = bit_count_;
+      in = input_.next();
+      in_end = input_.end();
     }
     if (symbol < 16) {
       lengths[i++] = static_cast<std::uint8_t>(symbol);
       continue;
     }
-    unsigned repeat;
     std::uint8_t value = 0;
     if (symbol == 16) {
-      if (i == 0) return kCorrupt;  // nothing to repeat
-      if (!need_bits(2)) return kUnexpectedEnd;
+      if (i == 0) return corrupt();  // nothing to repeat
       value = lengths[i - 1];
-      repeat = 3 + take_bits(2);
-    } else if (symbol == 17) {
-      if (!need_bits(3)) return kUnexpectedEnd;
-      repeat = 3 + take_bits(3);
-    } else {
-      if (!need_bits(7)) return kUnexpectedEnd;
-      repeat = 11 + take_bits(7);
     }
-    if (i + repeat > total) return kCorrupt;
+    unsigned repeat = kRepeatBase[symbol - 16] + extra;
+    if (i + repeat > total) return corrupt();
     std::fill(lengths + i, lengths + i + repeat, value);
     i += repeat;
   }
+  hand_back();
   if (lengths[256] == 0) return kCorrupt;  // no end-of-block code
 
   auto literal = build_huffman_table(lengths, literal_count, literal_length_entries(), kLiteralBits, literal_table_);

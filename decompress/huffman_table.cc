@@ -10,6 +10,7 @@ namespace {
 constexpr unsigned kMaxCodeLength = 15;
 constexpr unsigned kMaxMainBits = 12;
 constexpr unsigned kMaxSymbols = 288;
+constexpr unsigned kParts = 8;
 
 // `extra` goes in bits 0-7; the builder adds the codeword length to it.
 std::uint32_t make_entry(std::uint32_t kind, unsigned extra, unsigned value) {
@@ -88,22 +89,19 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
   if (count > kMaxSymbols || main_bits > kMaxMainBits || main_bits == 0)
     return BuildResult::kOverSubscribed;  // not a table this builds
 
-  // The symbols are counted and sorted in four quarters side by side, so
+  // The symbols are counted and sorted in eight parts side by side, so
   // that a run of equal lengths does not wait on one counter; the last
-  // quarter takes the symbols left over.
-  const unsigned q = count / 4;
-  const std::uint8_t* const quarter_lengths[4] = {lengths, lengths + q, lengths + 2 * q, lengths + 3 * q};
-  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, 4> in_quarter{};
-  for (unsigned i = 0; i < q; ++i) {
-    ++in_quarter[0][quarter_lengths[0][i]];
-    ++in_quarter[1][quarter_lengths[1][i]];
-    ++in_quarter[2][quarter_lengths[2][i]];
-    ++in_quarter[3][quarter_lengths[3][i]];
+  // part takes the symbols left over.
+  const unsigned part_size = count / kParts;
+  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, kParts> in_part{};
+  for (unsigned i = 0; i < part_size; ++i) {
+#pragma GCC unroll 8
+    for (unsigned r = 0; r < kParts; ++r) ++in_part[r][lengths[r * part_size + i]];
   }
-  for (unsigned s = 4 * q; s < count; ++s) ++in_quarter[3][lengths[s]];
-  std::array<unsigned, kMaxCodeLength + 1> length_count;
-  for (unsigned len = 0; len <= kMaxCodeLength; ++len)
-    length_count[len] = in_quarter[0][len] + in_quarter[1][len] + in_quarter[2][len] + in_quarter[3][len];
+  for (unsigned s = kParts * part_size; s < count; ++s) ++in_part[kParts - 1][lengths[s]];
+  std::array<std::uint16_t, kMaxCodeLength + 1> length_count = in_part[0];
+  for (unsigned r = 1; r < kParts; ++r)
+    for (unsigned len = 0; len <= kMaxCodeLength; ++len) length_count[len] += in_part[r][len];
 
   // Code space left after each length: negative means over-subscribed.
   int left = 1;
@@ -114,29 +112,28 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
 
   // The symbols in canonical order: by codeword length, then by value.
   // Those without a codeword go after the rest, so that every symbol can
-  // be placed without a test.
-  std::array<unsigned, kMaxCodeLength + 1> first;
-  unsigned placed = 0;
+  // be placed without a test. Each part's symbols of a length follow
+  // those of the parts before it; row by row, so that the sums are done
+  // 16 lengths at once.
+  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, kParts> next;
+  std::uint16_t placed = 0;
   for (unsigned len = 1; len <= kMaxCodeLength; ++len) {
-    first[len] = placed;
-    placed += length_count[len];
+    next[0][len] = placed;
+    placed = static_cast<std::uint16_t>(placed + length_count[len]);
   }
-  first[0] = placed;
-  // Each quarter's symbols of a length follow those of the quarters
-  // before it; row by row, so that the sums are done 16 lengths at once.
-  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, 4> next;
-  for (unsigned len = 0; len <= kMaxCodeLength; ++len) next[0][len] = static_cast<std::uint16_t>(first[len]);
-  for (unsigned r = 1; r < 4; ++r)
+  next[0][0] = placed;
+  for (unsigned r = 1; r < kParts; ++r)
     for (unsigned len = 0; len <= kMaxCodeLength; ++len)
-      next[r][len] = static_cast<std::uint16_t>(next[r - 1][len] + in_quarter[r - 1][len]);
+      next[r][len] = static_cast<std::uint16_t>(next[r - 1][len] + in_part[r - 1][len]);
   std::array<std::uint16_t, kMaxSymbols> sorted;
-  for (unsigned i = 0; i < q; ++i) {
-    sorted[next[0][quarter_lengths[0][i]]++] = static_cast<std::uint16_t>(i);
-    sorted[next[1][quarter_lengths[1][i]]++] = static_cast<std::uint16_t>(q + i);
-    sorted[next[2][quarter_lengths[2][i]]++] = static_cast<std::uint16_t>(2 * q + i);
-    sorted[next[3][quarter_lengths[3][i]]++] = static_cast<std::uint16_t>(3 * q + i);
+  for (unsigned i = 0; i < part_size; ++i) {
+#pragma GCC unroll 8
+    for (unsigned r = 0; r < kParts; ++r) {
+      unsigned s = r * part_size + i;
+      sorted[next[r][lengths[s]]++] = static_cast<std::uint16_t>(s);
+    }
   }
-  for (unsigned s = 4 * q; s < count; ++s) sorted[next[3][lengths[s]]++] = static_cast<std::uint16_t>(s);
+  for (unsigned s = kParts * part_size; s < count; ++s) sorted[next[kParts - 1][lengths[s]]++] = static_cast<std::uint16_t>(s);
 
   const unsigned main_size = 1u << main_bits;
   table.resize(main_size);
@@ -163,7 +160,7 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
 
   // Long codewords go into subtables, one for each main slot they share;
   // in canonical order the codewords of one slot come together.
-  std::array<unsigned, kMaxCodeLength + 1>& remaining = length_count;  // counts of those not yet placed
+  std::array<std::uint16_t, kMaxCodeLength + 1>& remaining = length_count;  // counts of those not yet placed
   const unsigned main_mask = main_size - 1;
   unsigned slot = main_size;  // none yet
   unsigned sub_base = 0, sub_bits = 0;

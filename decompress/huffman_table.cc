@@ -4,13 +4,14 @@
 #include <array>
 #include <cstring>
 
+#include "cpu_features.h"
+
 namespace decompress {
 namespace {
 
 constexpr unsigned kMaxCodeLength = 15;
 constexpr unsigned kMaxMainBits = 12;
 constexpr unsigned kMaxSymbols = 288;
-constexpr unsigned kParts = 8;
 
 // `extra` goes in bits 0-7; the builder adds the codeword length to it.
 std::uint32_t make_entry(std::uint32_t kind, unsigned extra, unsigned value) {
@@ -59,14 +60,14 @@ constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
   return r;
 }();
 
-unsigned reversed(unsigned code, unsigned length) {
+inline unsigned reversed(unsigned code, unsigned length) {
   unsigned r = (static_cast<unsigned>(kReversedBytes[code & 0xFF]) << 8) | kReversedBytes[(code >> 8) & 0xFF];
   return r >> (16 - length);
 }
 
 // Copies t[0 .. n) to t[n .. 2n): 64 bytes a step from sixteen entries
 // on, 16 below that. The sizes are too small for a call to memcpy to pay.
-void double_table(std::uint32_t* t, unsigned n) {
+[[gnu::always_inline]] inline void double_table(std::uint32_t* t, unsigned n) {
   std::uint32_t* to = t + n;
   if (n >= 16) {
     for (unsigned i = 0; i < n; i += 16) std::memcpy(to + i, t + i, 64);
@@ -83,15 +84,21 @@ const std::uint32_t* literal_length_entries() { return alphabets().literal_lengt
 const std::uint32_t* distance_entries() { return alphabets().distance.data(); }
 const std::uint32_t* code_length_entries() { return alphabets().code_length.data(); }
 
-BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
-                                const std::uint32_t* symbol_entries, unsigned main_bits,
-                                std::vector<std::uint32_t>& table) {
+namespace {
+
+// Written once, compiled for the baseline and for processors with AVX2
+// and BMI2: the doubling and the clearing take half the steps with
+// 32-byte vectors, and shifts by a variable count one instruction.
+template <unsigned kParts>
+[[gnu::always_inline]] inline BuildResult build(const std::uint8_t* lengths, unsigned count,
+                                                const std::uint32_t* symbol_entries, unsigned main_bits,
+                                                std::vector<std::uint32_t>& table) {
   if (count > kMaxSymbols || main_bits > kMaxMainBits || main_bits == 0)
     return BuildResult::kOverSubscribed;  // not a table this builds
 
-  // The symbols are counted and sorted in eight parts side by side, so
-  // that a run of equal lengths does not wait on one counter; the last
-  // part takes the symbols left over.
+  // The symbols are counted and sorted in parts side by side, so that a
+  // run of equal lengths does not wait on one counter; the last part
+  // takes the symbols left over.
   const unsigned part_size = count / kParts;
   std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, kParts> in_part{};
   for (unsigned i = 0; i < part_size; ++i) {
@@ -150,8 +157,21 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
   unsigned code = 0;  // the canonical codeword, most significant bit first
   unsigned j = 0;     // its symbol's place in `sorted`
   for (;; ++len, code <<= 1) {
-    for (unsigned end = j + length_count[len]; j < end; ++j, ++code)
-      t[reversed(code, len)] = symbol_entries[sorted[j]] + len * 0x101;
+    // The first codeword of a length is even, and the one after an even
+    // codeword differs in its last bit alone, the first bit the stream
+    // sends after the others: they go in pairs, on one reversal.
+    const std::uint32_t add = len * 0x101;
+    const unsigned end = j + length_count[len];
+    for (; j + 2 <= end; j += 2, code += 2) {
+      unsigned rev = reversed(code, len);
+      t[rev] = symbol_entries[sorted[j]] + add;
+      t[rev | (1u << (len - 1))] = symbol_entries[sorted[j + 1]] + add;
+    }
+    if (j < end) {
+      t[reversed(code, len)] = symbol_entries[sorted[j]] + add;
+      ++j;
+      ++code;
+    }
     if (len == main_bits) break;
     double_table(t, 1u << len);
   }
@@ -188,6 +208,41 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
     }
   }
   return left == 0 ? BuildResult::kComplete : BuildResult::kIncomplete;
+}
+
+// Eight parts pay for their sums with the larger alphabets only.
+[[gnu::always_inline]] inline BuildResult build_any(const std::uint8_t* lengths, unsigned count,
+                                                    const std::uint32_t* symbol_entries, unsigned main_bits,
+                                                    std::vector<std::uint32_t>& table) {
+  if (count >= 64) return build<8>(lengths, count, symbol_entries, main_bits, table);
+  return build<1>(lengths, count, symbol_entries, main_bits, table);
+}
+
+BuildResult build_baseline(const std::uint8_t* lengths, unsigned count, const std::uint32_t* symbol_entries,
+                           unsigned main_bits, std::vector<std::uint32_t>& table) {
+  return build_any(lengths, count, symbol_entries, main_bits, table);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,bmi2"))) BuildResult build_avx2(const std::uint8_t* lengths, unsigned count,
+                                                             const std::uint32_t* symbol_entries,
+                                                             unsigned main_bits,
+                                                             std::vector<std::uint32_t>& table) {
+  return build_any(lengths, count, symbol_entries, main_bits, table);
+}
+#endif
+
+}  // namespace
+
+BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
+                                const std::uint32_t* symbol_entries, unsigned main_bits,
+                                std::vector<std::uint32_t>& table) {
+#if defined(__x86_64__)
+  static const auto builder = cpu_has_avx2() && cpu_has_bmi2() ? build_avx2 : build_baseline;
+  return builder(lengths, count, symbol_entries, main_bits, table);
+#else
+  return build_baseline(lengths, count, symbol_entries, main_bits, table);
+#endif
 }
 
 }  // namespace decompress

@@ -87,8 +87,8 @@ const std::uint32_t* code_length_entries() { return alphabets().code_length.data
 namespace {
 
 // Written once, compiled for the baseline and for processors with AVX2
-// and BMI2: the doubling and the clearing take half the steps with
-// 32-byte vectors, and shifts by a variable count one instruction.
+// and BMI2, where the clearing and the sums over the lengths take 32-byte
+// steps and a shift by a variable count is one instruction.
 template <unsigned kParts>
 [[gnu::always_inline]] inline BuildResult build(const std::uint8_t* lengths, unsigned count,
                                                 const std::uint32_t* symbol_entries, unsigned main_bits,
@@ -140,7 +140,8 @@ template <unsigned kParts>
       sorted[next[r][lengths[s]]++] = static_cast<std::uint16_t>(s);
     }
   }
-  for (unsigned s = kParts * part_size; s < count; ++s) sorted[next[kParts - 1][lengths[s]]++] = static_cast<std::uint16_t>(s);
+  for (unsigned s = kParts * part_size; s < count; ++s)
+    sorted[next[kParts - 1][lengths[s]]++] = static_cast<std::uint16_t>(s);
 
   const unsigned main_size = 1u << main_bits;
   table.resize(main_size);

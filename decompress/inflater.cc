@@ -203,7 +203,8 @@ int Inflater::read_dynamic_tables() {
   for (unsigned i = 0; i < code_length_count;) {
     unsigned n = std::min(code_length_count - i, 16u);
     if (!need_bits(3 * n)) return kUnexpectedEnd;
-    for (unsigned end = i + n; i < end; ++i) code_lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(take_bits(3));
+    for (unsigned end = i + n; i < end; ++i)
+      code_lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(take_bits(3));
   }
   switch (build_huffman_table(code_lengths, 19, code_length_entries(), kCodeLengthBits, code_length_table_)) {
     case BuildResult::kOverSubscribed:

@@ -22,10 +22,6 @@ bool cpu_has_bmi2() {
   static const bool yes = CPU_FEATURE_ACTIVE(BMI2);
   return yes;
 }
-bool cpu_has_avx2() {
-  static const bool yes = CPU_FEATURE_ACTIVE(AVX2);
-  return yes;
-}
 bool cpu_has_clmul() {
   static const bool yes = CPU_FEATURE_ACTIVE(PCLMULQDQ) && CPU_FEATURE_ACTIVE(SSE4_1);
   return yes;
@@ -36,7 +32,6 @@ bool cpu_has_wide_clmul() {
 }
 #else
 bool cpu_has_bmi2() { return false; }
-bool cpu_has_avx2() { return false; }
 bool cpu_has_clmul() { return false; }
 bool cpu_has_wide_clmul() { return false; }
 #endif

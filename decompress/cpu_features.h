@@ -6,8 +6,6 @@
 namespace decompress {
 
 bool cpu_has_bmi2();
-// 256-bit integer vectors.
-bool cpu_has_avx2();
 // Carry-less multiplication on 128-bit registers (with SSE4.1).
 bool cpu_has_clmul();
 // Carry-less multiplication on 256-bit registers (with AVX2).

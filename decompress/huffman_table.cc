@@ -4,8 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "cpu_features.h"
-
 namespace decompress {
 namespace {
 
@@ -60,14 +58,14 @@ constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
   return r;
 }();
 
-inline unsigned reversed(unsigned code, unsigned length) {
+unsigned reversed(unsigned code, unsigned length) {
   unsigned r = (static_cast<unsigned>(kReversedBytes[code & 0xFF]) << 8) | kReversedBytes[(code >> 8) & 0xFF];
   return r >> (16 - length);
 }
 
 // Copies t[0 .. n) to t[n .. 2n): 64 bytes a step from sixteen entries
 // on, 16 below that. The sizes are too small for a call to memcpy to pay.
-[[gnu::always_inline]] inline void double_table(std::uint32_t* t, unsigned n) {
+void double_table(std::uint32_t* t, unsigned n) {
   std::uint32_t* to = t + n;
   if (n >= 16) {
     for (unsigned i = 0; i < n; i += 16) std::memcpy(to + i, t + i, 64);
@@ -86,13 +84,9 @@ const std::uint32_t* code_length_entries() { return alphabets().code_length.data
 
 namespace {
 
-// Written once, compiled for the baseline and for processors with AVX2
-// and BMI2, where the clearing and the sums over the lengths take 32-byte
-// steps and a shift by a variable count is one instruction.
 template <unsigned kParts>
-[[gnu::always_inline]] inline BuildResult build(const std::uint8_t* lengths, unsigned count,
-                                                const std::uint32_t* symbol_entries, unsigned main_bits,
-                                                std::vector<std::uint32_t>& table) {
+BuildResult build(const std::uint8_t* lengths, unsigned count,
+                  const std::uint32_t* symbol_entries, unsigned main_bits, std::vector<std::uint32_t>& table) {
   if (count > kMaxSymbols || main_bits > kMaxMainBits || main_bits == 0)
     return BuildResult::kOverSubscribed;  // not a table this builds
 
@@ -211,39 +205,14 @@ template <unsigned kParts>
   return left == 0 ? BuildResult::kComplete : BuildResult::kIncomplete;
 }
 
-// Eight parts pay for their sums with the larger alphabets only.
-[[gnu::always_inline]] inline BuildResult build_any(const std::uint8_t* lengths, unsigned count,
-                                                    const std::uint32_t* symbol_entries, unsigned main_bits,
-                                                    std::vector<std::uint32_t>& table) {
-  if (count >= 64) return build<8>(lengths, count, symbol_entries, main_bits, table);
-  return build<1>(lengths, count, symbol_entries, main_bits, table);
-}
-
-BuildResult build_baseline(const std::uint8_t* lengths, unsigned count, const std::uint32_t* symbol_entries,
-                           unsigned main_bits, std::vector<std::uint32_t>& table) {
-  return build_any(lengths, count, symbol_entries, main_bits, table);
-}
-
-#if defined(__x86_64__)
-__attribute__((target("avx2,bmi2"))) BuildResult build_avx2(const std::uint8_t* lengths, unsigned count,
-                                                             const std::uint32_t* symbol_entries,
-                                                             unsigned main_bits,
-                                                             std::vector<std::uint32_t>& table) {
-  return build_any(lengths, count, symbol_entries, main_bits, table);
-}
-#endif
-
 }  // namespace
 
 BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
                                 const std::uint32_t* symbol_entries, unsigned main_bits,
                                 std::vector<std::uint32_t>& table) {
-#if defined(__x86_64__)
-  static const auto builder = cpu_has_avx2() && cpu_has_bmi2() ? build_avx2 : build_baseline;
-  return builder(lengths, count, symbol_entries, main_bits, table);
-#else
-  return build_baseline(lengths, count, symbol_entries, main_bits, table);
-#endif
+  // Eight parts pay for their sums with the larger alphabets only.
+  if (count >= 64) return build<8>(lengths, count, symbol_entries, main_bits, table);
+  return build<1>(lengths, count, symbol_entries, main_bits, table);
 }
 
 }  // namespace decompress

@@ -90,16 +90,49 @@ BuildResult build(const std::uint8_t* lengths, unsigned count,
   if (count > kMaxSymbols || main_bits > kMaxMainBits || main_bits == 0)
     return BuildResult::kOverSubscribed;  // not a table this builds
 
-  // The symbols are counted and sorted in parts side by side, so that a
-  // run of equal lengths does not wait on one counter; the last part
-  // takes the symbols left over.
-  const unsigned part_size = count / kParts;
+  // With the larger alphabets, often mostly unused, words of eight
+  // lengths that are all zero are left out (the last one is padded with
+  // zeros); `kept` are the lengths counted and sorted, symbol(u) the
+  // symbol whose length is kept[u].
+  const std::uint8_t* kept = lengths;
+  unsigned kept_count = count;
+  std::array<std::uint8_t, kMaxSymbols + 8> packed;
+  std::array<std::uint16_t, kMaxSymbols / 8> word_start;
+  if constexpr (kParts > 1) {
+    unsigned words = 0;
+    auto keep = [&](std::uint64_t word, unsigned s) {
+      std::memcpy(packed.data() + 8 * words, &word, 8);
+      word_start[words] = static_cast<std::uint16_t>(s);
+      words += word != 0;
+    };
+    unsigned s = 0;
+    for (; s + 8 <= count; s += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, lengths + s, 8);
+      keep(word, s);
+    }
+    if (s < count) {
+      std::uint64_t word = 0;
+      for (unsigned k = 0; s + k < count; ++k) word |= static_cast<std::uint64_t>(lengths[s + k]) << (8 * k);
+      keep(word, s);
+    }
+    kept = packed.data();
+    kept_count = 8 * words;
+  }
+  auto symbol = [&](unsigned u) -> unsigned {
+    if constexpr (kParts > 1) return word_start[u / 8] + u % 8;
+    return u;
+  };
+
+  // They are counted and sorted in parts side by side, so that a run of
+  // equal lengths does not wait on one counter.
+  static_assert(8 % kParts == 0, "parts of whole words");
+  const unsigned part_size = kept_count / kParts;
   std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, kParts> in_part{};
   for (unsigned i = 0; i < part_size; ++i) {
 #pragma GCC unroll 8
-    for (unsigned r = 0; r < kParts; ++r) ++in_part[r][lengths[r * part_size + i]];
+    for (unsigned r = 0; r < kParts; ++r) ++in_part[r][kept[r * part_size + i]];
   }
-  for (unsigned s = kParts * part_size; s < count; ++s) ++in_part[kParts - 1][lengths[s]];
   std::array<std::uint16_t, kMaxCodeLength + 1> length_count = in_part[0];
   for (unsigned r = 1; r < kParts; ++r)
     for (unsigned len = 0; len <= kMaxCodeLength; ++len) length_count[len] += in_part[r][len];
@@ -130,12 +163,10 @@ BuildResult build(const std::uint8_t* lengths, unsigned count,
   for (unsigned i = 0; i < part_size; ++i) {
 #pragma GCC unroll 8
     for (unsigned r = 0; r < kParts; ++r) {
-      unsigned s = r * part_size + i;
-      sorted[next[r][lengths[s]]++] = static_cast<std::uint16_t>(s);
+      unsigned u = r * part_size + i;
+      sorted[next[r][kept[u]]++] = static_cast<std::uint16_t>(symbol(u));
     }
   }
-  for (unsigned s = kParts * part_size; s < count; ++s)
-    sorted[next[kParts - 1][lengths[s]]++] = static_cast<std::uint16_t>(s);
 
   const unsigned main_size = 1u << main_bits;
   table.resize(main_size);

@@ -91,30 +91,21 @@ BuildResult build(const std::uint8_t* lengths, unsigned count,
     return BuildResult::kOverSubscribed;  // not a table this builds
 
   // With the larger alphabets, often mostly unused, words of eight
-  // lengths that are all zero are left out (the last one is padded with
-  // zeros); `kept` are the lengths counted and sorted, symbol(u) the
-  // symbol whose length is kept[u].
+  // lengths that are all zero are left out; `kept` are the lengths counted
+  // and sorted, symbol(u) the symbol whose length is kept[u]. The symbols
+  // from `rest` on, too few for a word, come after them.
   const std::uint8_t* kept = lengths;
-  unsigned kept_count = count;
-  std::array<std::uint8_t, kMaxSymbols + 8> packed;
+  unsigned kept_count = count, rest = count;
+  std::array<std::uint8_t, kMaxSymbols> packed;
   std::array<std::uint16_t, kMaxSymbols / 8> word_start;
   if constexpr (kParts > 1) {
     unsigned words = 0;
-    auto keep = [&](std::uint64_t word, unsigned s) {
-      std::memcpy(packed.data() + 8 * words, &word, 8);
-      word_start[words] = static_cast<std::uint16_t>(s);
-      words += word != 0;
-    };
-    unsigned s = 0;
-    for (; s + 8 <= count; s += 8) {
+    for (rest = 0; rest + 8 <= count; rest += 8) {
       std::uint64_t word;
-      std::memcpy(&word, lengths + s, 8);
-      keep(word, s);
-    }
-    if (s < count) {
-      std::uint64_t word = 0;
-      for (unsigned k = 0; s + k < count; ++k) word |= static_cast<std::uint64_t>(lengths[s + k]) << (8 * k);
-      keep(word, s);
+      std::memcpy(&word, lengths + rest, 8);
+      std::memcpy(packed.data() + 8 * words, &word, 8);
+      word_start[words] = static_cast<std::uint16_t>(rest);
+      words += word != 0;
     }
     kept = packed.data();
     kept_count = 8 * words;
@@ -125,7 +116,8 @@ BuildResult build(const std::uint8_t* lengths, unsigned count,
   };
 
   // They are counted and sorted in parts side by side, so that a run of
-  // equal lengths does not wait on one counter.
+  // equal lengths does not wait on one counter; the last part takes the
+  // rest too.
   static_assert(8 % kParts == 0, "parts of whole words");
   const unsigned part_size = kept_count / kParts;
   std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, kParts> in_part{};
@@ -133,6 +125,7 @@ BuildResult build(const std::uint8_t* lengths, unsigned count,
 #pragma GCC unroll 8
     for (unsigned r = 0; r < kParts; ++r) ++in_part[r][kept[r * part_size + i]];
   }
+  for (unsigned s = rest; s < count; ++s) ++in_part[kParts - 1][lengths[s]];
   std::array<std::uint16_t, kMaxCodeLength + 1> length_count = in_part[0];
   for (unsigned r = 1; r < kParts; ++r)
     for (unsigned len = 0; len <= kMaxCodeLength; ++len) length_count[len] += in_part[r][len];
@@ -159,14 +152,15 @@ BuildResult build(const std::uint8_t* lengths, unsigned count,
   for (unsigned r = 1; r < kParts; ++r)
     for (unsigned len = 0; len <= kMaxCodeLength; ++len)
       next[r][len] = static_cast<std::uint16_t>(next[r - 1][len] + in_part[r - 1][len]);
-  std::array<std::uint16_t, kMaxSymbols> sorted;
+  std::array<std::uint32_t, kMaxSymbols> sorted;  // their entries
   for (unsigned i = 0; i < part_size; ++i) {
 #pragma GCC unroll 8
     for (unsigned r = 0; r < kParts; ++r) {
       unsigned u = r * part_size + i;
-      sorted[next[r][kept[u]]++] = static_cast<std::uint16_t>(symbol(u));
+      sorted[next[r][kept[u]]++] = symbol_entries[symbol(u)];
     }
   }
+  for (unsigned s = rest; s < count; ++s) sorted[next[kParts - 1][lengths[s]]++] = symbol_entries[s];
 
   const unsigned main_size = 1u << main_bits;
   table.resize(main_size);
@@ -190,11 +184,11 @@ BuildResult build(const std::uint8_t* lengths, unsigned count,
     const unsigned end = j + length_count[len];
     for (; j + 2 <= end; j += 2, code += 2) {
       unsigned rev = reversed(code, len);
-      t[rev] = symbol_entries[sorted[j]] + add;
-      t[rev | (1u << (len - 1))] = symbol_entries[sorted[j + 1]] + add;
+      t[rev] = sorted[j] + add;
+      t[rev | (1u << (len - 1))] = sorted[j + 1] + add;
     }
     if (j < end) {
-      t[reversed(code, len)] = symbol_entries[sorted[j]] + add;
+      t[reversed(code, len)] = sorted[j] + add;
       ++j;
       ++code;
     }
@@ -228,7 +222,7 @@ BuildResult build(const std::uint8_t* lengths, unsigned count,
         t = table.data();
         t[slot] = entry::kSubtable | (sub_bits << 8) | (sub_base << 16);
       }
-      std::uint32_t e = symbol_entries[sorted[j]] + len * 0x101;
+      std::uint32_t e = sorted[j] + len * 0x101;
       for (unsigned k = rev >> main_bits; k < (1u << sub_bits); k += 1u << (len - main_bits)) t[sub_base + k] = e;
       --remaining[len];
     }

@@ -162,9 +162,11 @@ BuildResult build(const std::uint8_t* lengths, unsigned count,
   }
   for (unsigned s = rest; s < count; ++s) sorted[next[kParts - 1][lengths[s]]++] = symbol_entries[s];
 
+  // The table only grows, so that a build seldom allocates or clears.
   const unsigned main_size = 1u << main_bits;
-  table.resize(main_size);
+  if (table.size() < main_size) table.resize(main_size);
   std::uint32_t* t = table.data();
+  unsigned size = main_size;  // entries in use
 
   // Short codewords: the table is built for one length at a time and
   // doubled to the next, so each codeword is written once and the copies
@@ -217,9 +219,12 @@ BuildResult build(const std::uint8_t* lengths, unsigned count,
           ++sub_bits;
           space = 2 * space - static_cast<int>(remaining[main_bits + sub_bits]);
         }
-        sub_base = static_cast<unsigned>(table.size());
-        table.resize(sub_base + (1u << sub_bits), entry::kInvalid);
+        sub_base = size;
+        size += 1u << sub_bits;
+        if (table.size() < size) table.resize(size);
         t = table.data();
+        // A complete code fills every subtable; an incomplete one may not.
+        if (left != 0) std::fill(t + sub_base, t + size, entry::kInvalid);
         t[slot] = entry::kSubtable | (sub_bits << 8) | (sub_base << 16);
       }
       std::uint32_t e = sorted[j] + len * 0x101;

@@ -137,5 +137,34 @@ TEST(HuffmanTable, UnusedCodewordsOfAnIncompleteCodeAreInvalid) {
   EXPECT_TRUE(table[1] & entry::kInvalid);
 }
 
+// A table is built again for every block: nothing of the code before may
+// show through, in the main table or in a subtable that an incomplete
+// code leaves part empty. Every 15-bit input finds the symbol whose
+// codeword begins it, or an invalid entry if none does.
+TEST(HuffmanTable, ARebuiltTableKeepsNothingOfTheCodeBefore) {
+  std::vector<std::uint32_t> table;
+  ASSERT_EQ(build({1, 2, 3, 4, 5, 6, 7, 8, 8}, table, 2), BuildResult::kComplete);
+  const std::vector<std::uint8_t> lengths = {0, 2, 3, 5, 6, 6};  // one codeword of 5 bits short
+  ASSERT_EQ(build(lengths, table, 2), BuildResult::kIncomplete);
+  auto codes = testing::canonical_codes(lengths);
+  for (unsigned bits = 0; bits < (1u << 15); ++bits) {
+    unsigned expected = 0;  // none
+    for (unsigned s = 0; s < lengths.size(); ++s) {
+      unsigned reversed = 0;
+      for (unsigned i = 0; i < lengths[s]; ++i) reversed |= ((codes[s] >> (lengths[s] - 1 - i)) & 1) << i;
+      if (lengths[s] != 0 && (bits & ((1u << lengths[s]) - 1)) == reversed) expected = s;
+    }
+    std::uint32_t e = table[bits & 3];
+    if (e & entry::kSubtable) e = table[entry::value(e) + ((bits >> 2) & ((1u << entry::subtable_bits(e)) - 1))];
+    SCOPED_TRACE(bits);
+    if (expected == 0) {
+      ASSERT_TRUE(e & entry::kInvalid);
+    } else {
+      ASSERT_EQ(entry::value(e), expected);
+      ASSERT_EQ(entry::length(e), lengths[expected]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace decompress

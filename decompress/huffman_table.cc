@@ -1,5 +1,6 @@
 #include "huffman_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr unsigned kMaxCodeLength = 15;
 constexpr unsigned kMaxMainBits = 12;
+constexpr unsigned kMaxSymbols = 288;
 
 // `extra` goes in bits 0-7; the builder adds the codeword length to it.
 std::uint32_t make_entry(std::uint32_t kind, unsigned extra, unsigned value) {
@@ -61,14 +63,17 @@ unsigned reversed(unsigned code, unsigned length) {
   return r >> (16 - length);
 }
 
-// Copies t[0 .. n) to t[n .. 2n), in 16-byte steps from four entries on:
-// the sizes are too small for a call to memcpy or a string move to pay.
+// Copies t[0 .. n) to t[n .. 2n): 64 bytes a step from sixteen entries
+// on, 16 below that. The sizes are too small for a call to memcpy to pay.
 void double_table(std::uint32_t* t, unsigned n) {
-  if (n >= 4) {
-    for (unsigned i = 0; i < n; i += 4) std::memcpy(t + n + i, t + i, 16);
-    return;
+  std::uint32_t* to = t + n;
+  if (n >= 16) {
+    for (unsigned i = 0; i < n; i += 16) std::memcpy(to + i, t + i, 64);
+  } else if (n >= 4) {
+    for (unsigned i = 0; i < n; i += 4) std::memcpy(to + i, t + i, 16);
+  } else {
+    for (unsigned i = 0; i < n; ++i) to[i] = t[i];
   }
-  for (unsigned i = 0; i < n; ++i) t[n + i] = t[i];
 }
 
 }  // namespace
@@ -77,19 +82,53 @@ const std::uint32_t* literal_length_entries() { return alphabets().literal_lengt
 const std::uint32_t* distance_entries() { return alphabets().distance.data(); }
 const std::uint32_t* code_length_entries() { return alphabets().code_length.data(); }
 
-BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
-                                const std::uint32_t* symbol_entries, unsigned main_bits,
-                                std::vector<std::uint32_t>& table) {
-  // Counted in four rows so that equal lengths in a row do not wait on
-  // each other's increments.
-  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, 4> rows{};
-  unsigned s = 0;
-  for (; s + 4 <= count; s += 4)
-    for (unsigned r = 0; r < 4; ++r) ++rows[r][lengths[s + r]];
-  for (; s < count; ++s) ++rows[0][lengths[s]];
-  std::array<unsigned, kMaxCodeLength + 2> length_count{};
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len)
-    length_count[len] = rows[0][len] + rows[1][len] + rows[2][len] + rows[3][len];
+namespace {
+
+template <unsigned kParts>
+BuildResult build(const std::uint8_t* lengths, unsigned count,
+                  const std::uint32_t* symbol_entries, unsigned main_bits, std::vector<std::uint32_t>& table) {
+  if (count > kMaxSymbols || main_bits > kMaxMainBits || main_bits == 0)
+    return BuildResult::kOverSubscribed;  // not a table this builds
+
+  // With the larger alphabets, often mostly unused, words of eight
+  // lengths that are all zero are left out; `kept` are the lengths counted
+  // and sorted, symbol(u) the symbol whose length is kept[u]. The symbols
+  // from `rest` on, too few for a word, come after them.
+  const std::uint8_t* kept = lengths;
+  unsigned kept_count = count, rest = count;
+  std::array<std::uint8_t, kMaxSymbols> packed;
+  std::array<std::uint16_t, kMaxSymbols / 8> word_start;
+  if constexpr (kParts > 1) {
+    unsigned words = 0;
+    for (rest = 0; rest + 8 <= count; rest += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, lengths + rest, 8);
+      std::memcpy(packed.data() + 8 * words, &word, 8);
+      word_start[words] = static_cast<std::uint16_t>(rest);
+      words += word != 0;
+    }
+    kept = packed.data();
+    kept_count = 8 * words;
+  }
+  auto symbol = [&](unsigned u) -> unsigned {
+    if constexpr (kParts > 1) return word_start[u / 8] + u % 8;
+    return u;
+  };
+
+  // They are counted and sorted in parts side by side, so that a run of
+  // equal lengths does not wait on one counter; the last part takes the
+  // rest too.
+  static_assert(8 % kParts == 0, "parts of whole words");
+  const unsigned part_size = kept_count / kParts;
+  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, kParts> in_part{};
+  for (unsigned i = 0; i < part_size; ++i) {
+#pragma GCC unroll 8
+    for (unsigned r = 0; r < kParts; ++r) ++in_part[r][kept[r * part_size + i]];
+  }
+  for (unsigned s = rest; s < count; ++s) ++in_part[kParts - 1][lengths[s]];
+  std::array<std::uint16_t, kMaxCodeLength + 1> length_count = in_part[0];
+  for (unsigned r = 1; r < kParts; ++r)
+    for (unsigned len = 0; len <= kMaxCodeLength; ++len) length_count[len] += in_part[r][len];
 
   // Code space left after each length: negative means over-subscribed.
   int left = 1;
@@ -97,43 +136,78 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
     left = 2 * left - static_cast<int>(length_count[len]);
     if (left < 0) return BuildResult::kOverSubscribed;
   }
-  if (main_bits > kMaxMainBits || main_bits == 0) return BuildResult::kOverSubscribed;  // not a table this builds
 
   // The symbols in canonical order: by codeword length, then by value.
-  std::array<unsigned, kMaxCodeLength + 2> first{};
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len) first[len + 1] = first[len] + length_count[len];
-  std::array<std::uint16_t, kMaxCodeLength + 2> next;
-  for (unsigned len = 1; len <= kMaxCodeLength; ++len) next[len] = static_cast<std::uint16_t>(first[len]);
-  std::array<std::uint16_t, 288> sorted;
-  for (s = 0; s < count; ++s)
-    if (lengths[s] != 0) sorted[next[lengths[s]]++] = static_cast<std::uint16_t>(s);
+  // Those without a codeword go after the rest, so that every symbol can
+  // be placed without a test. Each part's symbols of a length follow
+  // those of the parts before it; row by row, so that the sums are done
+  // 16 lengths at once.
+  std::array<std::array<std::uint16_t, kMaxCodeLength + 1>, kParts> next;
+  std::uint16_t placed = 0;
+  for (unsigned len = 1; len <= kMaxCodeLength; ++len) {
+    next[0][len] = placed;
+    placed = static_cast<std::uint16_t>(placed + length_count[len]);
+  }
+  next[0][0] = placed;
+  for (unsigned r = 1; r < kParts; ++r)
+    for (unsigned len = 0; len <= kMaxCodeLength; ++len)
+      next[r][len] = static_cast<std::uint16_t>(next[r - 1][len] + in_part[r - 1][len]);
+  std::array<std::uint32_t, kMaxSymbols> sorted;  // their entries
+  for (unsigned i = 0; i < part_size; ++i) {
+#pragma GCC unroll 8
+    for (unsigned r = 0; r < kParts; ++r) {
+      unsigned u = r * part_size + i;
+      sorted[next[r][kept[u]]++] = symbol_entries[symbol(u)];
+    }
+  }
+  for (unsigned s = rest; s < count; ++s) sorted[next[kParts - 1][lengths[s]]++] = symbol_entries[s];
 
+  // The table only grows, so that a build seldom allocates or clears.
   const unsigned main_size = 1u << main_bits;
-  table.resize(main_size);
+  if (table.size() < main_size) table.resize(main_size);
   std::uint32_t* t = table.data();
+  unsigned size = main_size;  // entries in use
 
   // Short codewords: the table is built for one length at a time and
   // doubled to the next, so each codeword is written once and the copies
-  // for the bits after it come with the doubling. Slots that no codeword
-  // reaches keep the invalid entry they started from.
-  unsigned code = 0;    // the canonical codeword, most significant bit first
-  unsigned filled = 1;  // t[0 .. 2^filled) holds the codewords of `filled` bits
-  t[0] = t[1] = entry::kInvalid;
+  // for the bits after it come with the doubling. It starts at the
+  // shortest length in use; slots that no codeword reaches keep the
+  // invalid entry they started from.
   unsigned len = 1;
-  for (; len <= main_bits; ++len, code <<= 1) {
-    for (; filled < len; ++filled) double_table(t, 1u << filled);
-    for (unsigned j = first[len]; j < first[len + 1]; ++j, ++code)
-      t[reversed(code, len)] = symbol_entries[sorted[j]] + len + (len << 8);
+  while (len < main_bits && length_count[len] == 0) ++len;
+  std::fill(t, t + (1u << len), entry::kInvalid);
+  unsigned code = 0;  // the canonical codeword, most significant bit first
+  unsigned j = 0;     // its symbol's place in `sorted`
+  for (;; ++len, code <<= 1) {
+    // The first codeword of a length is even, and the one after an even
+    // codeword differs in its last bit alone, the first bit the stream
+    // sends after the others: they go in pairs, on one reversal.
+    const std::uint32_t add = len * 0x101;
+    const unsigned end = j + length_count[len];
+    for (; j + 2 <= end; j += 2, code += 2) {
+      unsigned rev = reversed(code, len);
+      t[rev] = sorted[j] + add;
+      t[rev | (1u << (len - 1))] = sorted[j + 1] + add;
+    }
+    if (j < end) {
+      t[reversed(code, len)] = sorted[j] + add;
+      ++j;
+      ++code;
+    }
+    if (len == main_bits) break;
+    double_table(t, 1u << len);
   }
+  ++len;
+  code <<= 1;
 
   // Long codewords go into subtables, one for each main slot they share;
   // in canonical order the codewords of one slot come together.
-  std::array<unsigned, kMaxCodeLength + 2>& remaining = length_count;  // counts of those not yet placed
+  std::array<std::uint16_t, kMaxCodeLength + 1>& remaining = length_count;  // counts of those not yet placed
   const unsigned main_mask = main_size - 1;
   unsigned slot = main_size;  // none yet
   unsigned sub_base = 0, sub_bits = 0;
   for (; len <= kMaxCodeLength; ++len, code <<= 1) {
-    for (unsigned j = first[len]; j < first[len + 1]; ++j, ++code) {
+    for (unsigned end = j + length_count[len]; j < end; ++j, ++code) {
       unsigned rev = reversed(code, len);
       if ((rev & main_mask) != slot) {
         // Wide enough for the codewords that follow under this slot: those
@@ -145,17 +219,30 @@ BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
           ++sub_bits;
           space = 2 * space - static_cast<int>(remaining[main_bits + sub_bits]);
         }
-        sub_base = static_cast<unsigned>(table.size());
-        table.resize(sub_base + (1u << sub_bits), entry::kInvalid);
+        sub_base = size;
+        size += 1u << sub_bits;
+        if (table.size() < size) table.resize(size);
         t = table.data();
+        // A complete code fills every subtable; an incomplete one may not.
+        if (left != 0) std::fill(t + sub_base, t + size, entry::kInvalid);
         t[slot] = entry::kSubtable | (sub_bits << 8) | (sub_base << 16);
       }
-      std::uint32_t e = symbol_entries[sorted[j]] + len + (len << 8);
+      std::uint32_t e = sorted[j] + len * 0x101;
       for (unsigned k = rev >> main_bits; k < (1u << sub_bits); k += 1u << (len - main_bits)) t[sub_base + k] = e;
       --remaining[len];
     }
   }
   return left == 0 ? BuildResult::kComplete : BuildResult::kIncomplete;
+}
+
+}  // namespace
+
+BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
+                                const std::uint32_t* symbol_entries, unsigned main_bits,
+                                std::vector<std::uint32_t>& table) {
+  // Eight parts pay for their sums with the larger alphabets only.
+  if (count >= 64) return build<8>(lengths, count, symbol_entries, main_bits, table);
+  return build<1>(lengths, count, symbol_entries, main_bits, table);
 }
 
 }  // namespace decompress

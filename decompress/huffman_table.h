@@ -38,7 +38,9 @@ enum class BuildResult { kComplete, kIncomplete, kOverSubscribed };
 // main_bits at most 12), where symbol s decodes to symbol_entries[s] (its
 // kind, value and, in bits 0-7, its extra bits). A length of 0 means the
 // symbol has no codeword. Incomplete codes are built too, with their
-// unused codewords marked invalid; over-subscribed ones are not.
+// unused codewords marked invalid; over-subscribed ones are not. `table`
+// grows to what a code needs and is not shrunk: entries past those the
+// code reaches are left as they were.
 BuildResult build_huffman_table(const std::uint8_t* lengths, unsigned count,
                                 const std::uint32_t* symbol_entries, unsigned main_bits,
                                 std::vector<std::uint32_t>& table);

@@ -214,9 +214,12 @@ int Inflater::read_dynamic_tables() {
   if (literal_count > kMaxLiteralCodes || distance_count > kMaxDistanceCodes) return kCorrupt;
 
   std::uint8_t code_lengths[19] = {};
-  for (unsigned i = 0; i < code_length_count; ++i) {
-    if (!need_bits(3)) return kUnexpectedEnd;
-    code_lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(take_bits(3));
+  // Sixteen at a time: 48 bits, which the buffer holds however full.
+  for (unsigned i = 0; i < code_length_count;) {
+    unsigned n = std::min(code_length_count - i, 16u);
+    if (!need_bits(3 * n)) return kUnexpectedEnd;
+    for (unsigned end = i + n; i < end; ++i)
+      code_lengths[kCodeLengthOrder[i]] = static_cast<std::uint8_t>(take_bits(3));
   }
   switch (build_huffman_table(code_lengths, 19, code_length_entries(), kCodeLengthBits, code_length_table_)) {
     case BuildResult::kOverSubscribed:
@@ -227,45 +230,83 @@ int Inflater::read_dynamic_tables() {
       break;
   }
 
-  std::uint8_t lengths[kMaxLiteralCodes + kMaxDistanceCodes] = {};
+  // Every entry up to `total` is written before it is read.
+  std::uint8_t lengths[kMaxLiteralCodes + kMaxDistanceCodes];
   const unsigned total = literal_count + distance_count;
-  // Code length codewords are 7 bits at most, so the table has no
-  // subtables; with a codeword and a repeat count's 7 bits in the buffer a
-  // symbol needs no checks of its own.
-  constexpr unsigned kLongestLengthSymbol = kCodeLengthBits + 7;
-  for (unsigned i = 0; i < total;) {
-    int error = 0;
-    unsigned symbol = 0;
-    if (bit_count_ < kLongestLengthSymbol) fill_bits();
-    std::uint32_t e = code_length_table_[low_bits(bit_buffer_, kCodeLengthBits)];
-    if (bit_count_ >= kLongestLengthSymbol && !(e & entry::kInvalid)) {
-      symbol = entry::value(e);
-      take_bits(entry::bits(e));
-    } else {
-      decode_symbol(code_length_table_, kCodeLengthBits, symbol, error);
-      if (error != 0) return error;
-    }
+  constexpr unsigned kRepeatBits[3] = {2, 3, 7};
+  constexpr unsigned kRepeatBase[3] = {3, 3, 11};
+  unsigned i = 0;
+  // A length, or a run of them; false if the run has nothing to repeat or
+  // goes past the lengths.
+  auto place = [&](unsigned symbol, unsigned extra) {
     if (symbol < 16) {
       lengths[i++] = static_cast<std::uint8_t>(symbol);
-      continue;
+      return true;
     }
-    unsigned repeat;
     std::uint8_t value = 0;
     if (symbol == 16) {
-      if (i == 0) return kCorrupt;  // nothing to repeat
-      if (!need_bits(2)) return kUnexpectedEnd;
+      if (i == 0) return false;
       value = lengths[i - 1];
-      repeat = 3 + take_bits(2);
-    } else if (symbol == 17) {
-      if (!need_bits(3)) return kUnexpectedEnd;
-      repeat = 3 + take_bits(3);
-    } else {
-      if (!need_bits(7)) return kUnexpectedEnd;
-      repeat = 11 + take_bits(7);
     }
-    if (i + repeat > total) return kCorrupt;
+    unsigned repeat = kRepeatBase[symbol - 16] + extra;
+    if (i + repeat > total) return false;
     std::fill(lengths + i, lengths + i + repeat, value);
     i += repeat;
+    return true;
+  };
+
+  // While the input has eight bytes for a load, one refill gives 56 bits
+  // or more: three symbols' worth, as a codeword of this code (complete,
+  // so every entry is one) takes 7 bits at most and a repeat count 7. The
+  // buffer and the input's place are kept in locals, which the stores of
+  // the lengths, being bytes, would otherwise make the compiler reload;
+  // bits above `count` may be the stream's next ones.
+  {
+    const std::uint32_t* const table = code_length_table_.data();
+    std::uint64_t bits = bit_buffer_;
+    unsigned count = bit_count_;
+    const unsigned char* in = input_.next();
+    const unsigned char* const in_end = input_.end();
+    auto symbol = [&] {
+      std::uint32_t e = table[low_bits(bits, kCodeLengthBits)];
+      bits >>= entry::bits(e);
+      count -= entry::bits(e);
+      unsigned s = entry::value(e), extra = 0;
+      if (s >= 16) {
+        unsigned n = kRepeatBits[s - 16];
+        extra = static_cast<unsigned>(low_bits(bits, n));
+        bits >>= n;
+        count -= n;
+      }
+      return place(s, extra);
+    };
+    bool good = true;
+    while (i < total && in_end - in >= 8) {
+      bits |= load64(in) << count;
+      unsigned n = (63 - count) >> 3;
+      in += n;
+      count += 8 * n;
+      if (!(good = symbol())) break;
+      if (i < total && !(good = symbol())) break;
+      if (i < total && !(good = symbol())) break;
+    }
+    input_.advance(static_cast<std::size_t>(in - input_.next()));
+    bit_buffer_ = low_bits(bits, count);
+    bit_count_ = count;
+    if (!good) return kCorrupt;
+  }
+  // The last bytes of the input: every bit checked for.
+  while (i < total) {
+    int error = 0;
+    unsigned symbol = 0, extra = 0;
+    decode_symbol(code_length_table_, kCodeLengthBits, symbol, error);
+    if (error != 0) return error;
+    if (symbol >= 16) {
+      if (symbol == 16 && i == 0) return kCorrupt;  // nothing to repeat
+      if (!need_bits(kRepeatBits[symbol - 16])) return kUnexpectedEnd;
+      extra = take_bits(kRepeatBits[symbol - 16]);
+    }
+    if (!place(symbol, extra)) return kCorrupt;
   }
   if (lengths[256] == 0) return kCorrupt;  // no end-of-block code
 

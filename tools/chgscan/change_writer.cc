@@ -1,6 +1,7 @@
 #include "change_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "input_error.h"
@@ -88,61 +89,93 @@ void ChangeWriter::copy_run(ByteSource& file, std::int64_t offset, std::int64_t 
 
 namespace {
 
-// How each byte value is listed: itself, or a backslash and three octal digits.
-struct Escapes {
-  char text[256][4];
-  unsigned char length[256];
-  Escapes() {
-    for (int b = 0; b < 256; ++b) {
-      if (b >= 32 && b <= 126) {
-        text[b][0] = static_cast<char>(b);
-        length[b] = 1;
-      } else {
-        text[b][0] = '\\';
-        text[b][1] = static_cast<char>('0' + ((b >> 6) & 7));
-        text[b][2] = static_cast<char>('0' + ((b >> 3) & 7));
-        text[b][3] = static_cast<char>('0' + (b & 7));
-        length[b] = 4;
-      }
-    }
-  }
+// How each byte value is listed: itself, or a backslash and three octal
+// digits. Four characters are always copied and `length` of them kept.
+struct Escape {
+  char text[4];
+  unsigned char length;
 };
 
-const Escapes kEscapes;
+constexpr std::array<Escape, 256> make_escapes() {
+  std::array<Escape, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    Escape& e = table[static_cast<std::size_t>(b)];
+    if (b >= 32 && b <= 126) {
+      e = Escape{{static_cast<char>(b), 0, 0, 0}, 1};
+    } else {
+      e = Escape{{'\\', static_cast<char>('0' + ((b >> 6) & 7)), static_cast<char>('0' + ((b >> 3) & 7)),
+                  static_cast<char>('0' + (b & 7))},
+                 4};
+    }
+  }
+  return table;
+}
+
+constexpr std::array<Escape, 256> kEscapes = make_escapes();
+
+// The longest escape; a line is broken once fewer than this many columns
+// would be left before the break column.
+constexpr int kWidestEscape = 4;
+// The highest column a line can be at after a byte without being broken.
+constexpr int kHighestUnbroken = kLineBreakColumn - kWidestEscape - 1;
 
 }  // namespace
 
 void ChangeWriter::list_bytes(std::span<const unsigned char> bytes, const char* prefix) {
   // Each byte writes at most a prefix, an escape and a line break.
   constexpr std::size_t kPiece = 4096;
-  constexpr std::size_t kMostPerByte = 2 + 4 + 1;
+  constexpr std::size_t kMostPerByte = 2 + kWidestEscape + 1;
+  int column = column_;
+  bool line_open = line_open_;
   while (!bytes.empty()) {
     std::size_t n = std::min(bytes.size(), kPiece);
     char* out = out_.reserve(n * kMostPerByte);
-    for (unsigned char b : bytes.first(n)) {
-      if (!line_open_) {
+    const unsigned char* p = bytes.data();
+    const unsigned char* const end = p + n;
+    while (p < end) {
+      if (!line_open) {
         *out++ = prefix[0];
         *out++ = prefix[1];
-        column_ = 2;
-        line_open_ = true;
+        column = 2;
+        line_open = true;
       }
+      // Bytes that cannot reach the break column even as escapes, up to the
+      // next newline byte, are copied without looking at the column.
+      std::size_t safe = static_cast<std::size_t>((kHighestUnbroken - column) / kWidestEscape);
+      std::size_t run = std::min(safe, static_cast<std::size_t>(end - p));
+      if (const void* newline = std::memchr(p, '\n', run))
+        run = static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - p);
+      const char* run_start = out;
+      for (const unsigned char* stop = p + run; p < stop; ++p) {
+        const Escape& e = kEscapes[*p];
+        std::memcpy(out, e.text, sizeof e.text);
+        out += e.length;
+      }
+      column += static_cast<int>(out - run_start);
+      if (p == end) break;
+
+      // The byte that ended the run: a newline, or one near the break column.
+      unsigned char b = *p++;
       if (b == '\n') {
         *out++ = '\n';
-        line_open_ = false;
+        line_open = false;
         continue;
       }
-      std::memcpy(out, kEscapes.text[b], 4);
-      out += kEscapes.length[b];
-      column_ += kEscapes.length[b];
-      if (column_ + 4 >= kLineBreakColumn) {
+      const Escape& e = kEscapes[b];
+      std::memcpy(out, e.text, sizeof e.text);
+      out += e.length;
+      column += e.length;
+      if (column > kHighestUnbroken) {
         // A bare break: the line goes on without a new prefix.
         *out++ = '\n';
-        column_ = 0;
+        column = 0;
       }
     }
     out_.commit(out);
     bytes = bytes.subspan(n);
   }
+  column_ = column;
+  line_open_ = line_open;
 }
 
 }  // namespace chgscan

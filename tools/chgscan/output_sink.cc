@@ -9,7 +9,13 @@ namespace chgscan {
 OutputSink::OutputSink(Flush flush) : flush_(std::move(flush)), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 OutputSink OutputSink::to_descriptor(int fd) {
-  return OutputSink([fd](std::string_view bytes) {
+  return OutputSink([fd, widened = false](std::string_view bytes) mutable {
+    // Only output that fills the buffer is worth a wider pipe; a short
+    // listing costs no extra system call.
+    if (!widened && bytes.size() >= kBufferSize) {
+      rt::widen_pipe(fd, kPipeCapacity);
+      widened = true;
+    }
     if (rt::write_fd(fd, bytes.data(), bytes.size()) < 0) throw OutputError{errno};
   });
 }

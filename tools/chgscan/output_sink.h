@@ -19,6 +19,11 @@ class OutputSink {
  public:
   using Flush = std::function<void(std::string_view)>;
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  // What a pipe on the output is widened to once the output fills the
+  // buffer: with the host's usual 64 KiB every write waits for the reader
+  // to drain the pipe, and the two processes take turns instead of running
+  // side by side. A megabyte is the most an ordinary user may ask for.
+  static constexpr std::size_t kPipeCapacity = std::size_t{1} << 20;
 
   explicit OutputSink(Flush flush);
   // A sink that writes to a descriptor and throws OutputError when it fails.

@@ -4,6 +4,7 @@
 // both inputs into buffers of its own, so that the copies out of the page
 // cache run side by side; a stretch past the first difference found is
 // not begun.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,19 @@ inline std::size_t first_mismatch(const unsigned char* a, const unsigned char* b
   constexpr std::size_t kBlock = 4096;
   std::size_t done = 0;
   while (done + kBlock <= n && std::memcmp(a + done, b + done, kBlock) == 0) done += kBlock;
+  // The block compare tells only that a block differs; the place is found
+  // a word at a time, since differences are often close together.
+  while (done + sizeof(std::uint64_t) <= n) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + done, sizeof x);
+    std::memcpy(&y, b + done, sizeof y);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little)
+        return done + static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+      break;
+    }
+    done += sizeof x;
+  }
   while (done < n && a[done] == b[done]) ++done;
   return done;
 }

@@ -30,11 +30,12 @@ class AgreementSearch {
                                 std::span<const unsigned char> second);
 
  private:
-  // One bit per value of two leading bytes, set for the runs of the second
+  // One flag per value of two leading bytes, set for the runs of the second
   // window while a search runs, so that nearly every first-window offset is
-  // rejected by one look-up. Kept between searches (all clear) to save
-  // clearing 8 KiB each time.
-  std::vector<std::uint64_t> leads_;
+  // rejected by one look-up. Bytes rather than bits, so that a look-up is
+  // one load; kept between searches (all clear) to save clearing 64 KiB
+  // each time.
+  std::vector<unsigned char> leads_;
 };
 
 }  // namespace chgscan

@@ -22,6 +22,10 @@ std::uint16_t lead(const unsigned char* p) {
 // nearly every group holds no candidate at all.
 constexpr int kGroup = 8;
 static_assert(kFirstSearchSpan % kGroup == 0);
+unsigned any_candidate(const unsigned char* leads, const unsigned char* p) {
+  return leads[lead(p)] | leads[lead(p + 1)] | leads[lead(p + 2)] | leads[lead(p + 3)] | leads[lead(p + 4)] |
+         leads[lead(p + 5)] | leads[lead(p + 6)] | leads[lead(p + 7)];
+}
 }  // namespace
 
 AgreementSearch::AgreementSearch() : leads_(65536, 0) {}
@@ -40,9 +44,7 @@ std::optional<Agreement> AgreementSearch::find(std::span<const unsigned char> fi
 
   std::optional<Agreement> found;
   for (int group = 0; group < kFirstSearchSpan && !found; group += kGroup) {
-    unsigned any = 0;
-    for (int i = group; i < group + kGroup; ++i) any |= leads[lead(&first[i])];
-    if (any == 0) continue;
+    if (any_candidate(leads, &first[group]) == 0) continue;
     for (int i = group; i < group + kGroup && !found; ++i) {
       if (leads[lead(&first[i])] == 0) continue;
       std::uint32_t head = load4(&first[i]);

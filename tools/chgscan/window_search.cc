@@ -1,5 +1,6 @@
 #include "window_search.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -11,21 +12,21 @@ std::uint32_t load4(const unsigned char* p) {
   std::memcpy(&value, p, sizeof value);
   return value;
 }
-// Two leading bytes as one index; only equality matters, so the byte order
+// Two bytes as one index; only equality matters, so the byte order
 // is the host's.
 std::uint16_t lead(const unsigned char* p) {
   std::uint16_t value;
   std::memcpy(&value, p, sizeof value);
   return value;
 }
-// First-window offsets looked up together before one test of the result:
-// nearly every group holds no candidate at all.
-constexpr int kGroup = 8;
-static_assert(kFirstSearchSpan % kGroup == 0);
-unsigned any_candidate(const unsigned char* leads, const unsigned char* p) {
-  return leads[lead(p)] | leads[lead(p + 1)] | leads[lead(p + 2)] | leads[lead(p + 3)] | leads[lead(p + 4)] |
-         leads[lead(p + 5)] | leads[lead(p + 6)] | leads[lead(p + 7)];
-}
+// Every run of kMatchLength bytes holds a pair of bytes that starts at an
+// offset divisible by kStride, so only those pairs of the first window are
+// looked up, among the pairs at every offset a run of the second window
+// covers.
+constexpr int kStride = kMatchLength - 1;
+constexpr int kSecondPairs = kSecondSearchSpan + kStride - 1;
+static_assert(kSecondPairs + 1 <= kSecondWindow);
+static_assert(kFirstSearchSpan + 1 <= kFirstWindow);
 }  // namespace
 
 AgreementSearch::AgreementSearch() : leads_(65536, 0) {}
@@ -36,20 +37,22 @@ std::optional<Agreement> AgreementSearch::find(std::span<const unsigned char> fi
   assert(second.size() >= static_cast<std::size_t>(kSecondWindow));
   static_assert(kMatchLength == 5, "a run is compared as four bytes and one");
   unsigned char* leads = leads_.data();
-  std::uint32_t heads[kSecondSearchSpan];
-  for (int k = 0; k < kSecondSearchSpan; ++k) {
-    leads[lead(&second[k])] = 1;
-    heads[k] = load4(&second[k]);
-  }
+  // Nearly every search ends within a few offsets, so marking the pairs
+  // and clearing them again is most of its work: the loops are unrolled.
+#pragma GCC unroll 32
+  for (int k = 0; k < kSecondPairs; ++k) leads[lead(&second[k])] = 1;
 
   std::optional<Agreement> found;
-  for (int group = 0; group < kFirstSearchSpan && !found; group += kGroup) {
-    if (any_candidate(leads, &first[group]) == 0) continue;
-    for (int i = group; i < group + kGroup && !found; ++i) {
+  // The pair at `at` lies in the runs that start from at - kStride + 1 to
+  // at; these ranges follow each other, so the first agreement found is the
+  // one with the smallest first-window offset.
+  for (int at = 0; at < kFirstSearchSpan + kStride - 1 && !found; at += kStride) {
+    if (leads[lead(&first[at])] == 0) continue;
+    for (int i = std::max(0, at - kStride + 1); i <= at && i < kFirstSearchSpan && !found; ++i) {
       if (leads[lead(&first[i])] == 0) continue;
       std::uint32_t head = load4(&first[i]);
       for (int k = 0; k < kSecondSearchSpan; ++k) {
-        if (heads[k] == head && second[k + 4] == first[i + 4]) {
+        if (load4(&second[k]) == head && second[k + 4] == first[i + 4]) {
           found = Agreement{i, k};
           break;
         }
@@ -57,7 +60,8 @@ std::optional<Agreement> AgreementSearch::find(std::span<const unsigned char> fi
     }
   }
 
-  for (int k = 0; k < kSecondSearchSpan; ++k) leads[lead(&second[k])] = 0;
+#pragma GCC unroll 32
+  for (int k = 0; k < kSecondPairs; ++k) leads[lead(&second[k])] = 0;
   return found;
 }
 

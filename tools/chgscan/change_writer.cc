@@ -8,48 +8,60 @@
 
 namespace chgscan {
 
-void ChangeWriter::write_range(std::int64_t start, std::int64_t count) {
-  out_.write_number(start);
+namespace {
+
+// A header or a command line: two ranges of two numbers, a letter and a newline.
+constexpr std::size_t kLongestHeader = 4 * kLongestNumber + 4;
+
+char* put_range(char* out, std::int64_t start, std::int64_t count) {
+  out = format_number(out, start);
   if (count != 1) {
-    out_.put(',');
-    out_.write_number(start + count - 1);
+    *out++ = ',';
+    out = format_number(out, start + count - 1);
   }
+  return out;
 }
+
+}  // namespace
 
 // "1a1,3", "4,6d3", "5c5": an insertion or a deletion names the other file's
 // position of the byte after the change point, not one less.
 void ChangeWriter::write_header(const Change& c) {
+  char* out = out_.reserve(kLongestHeader);
   if (c.first_count == 0) {
-    out_.write_number(c.first_start);
-    out_.put('a');
-    write_range(c.second_start, c.second_count);
+    out = format_number(out, c.first_start);
+    *out++ = 'a';
+    out = put_range(out, c.second_start, c.second_count);
   } else if (c.second_count == 0) {
-    write_range(c.first_start, c.first_count);
-    out_.put('d');
-    out_.write_number(c.second_start);
+    out = put_range(out, c.first_start, c.first_count);
+    *out++ = 'd';
+    out = format_number(out, c.second_start);
   } else {
-    write_range(c.first_start, c.first_count);
-    out_.put('c');
-    write_range(c.second_start, c.second_count);
+    out = put_range(out, c.first_start, c.first_count);
+    *out++ = 'c';
+    out = put_range(out, c.second_start, c.second_count);
   }
-  out_.put('\n');
+  *out++ = '\n';
+  out_.commit(out);
 }
 
 void ChangeWriter::write_commands(const Change& c) {
+  char* out = out_.reserve(kLongestHeader);
   if (c.first_count > 0) {
-    out_.write("d");
-    out_.write_number(c.first_start);
-    out_.put(' ');
-    out_.write_number(c.first_count);
-    out_.put('\n');
+    *out++ = 'd';
+    out = format_number(out, c.first_start);
+    *out++ = ' ';
+    out = format_number(out, c.first_count);
+    *out++ = '\n';
   }
   if (c.second_count > 0) {
-    out_.write("a");
-    out_.write_number(c.first_start + c.first_count - 1);
-    out_.put(' ');
-    out_.write_number(c.second_count);
-    out_.put('\n');
+    *out++ = 'a';
+    out = format_number(out, c.first_start + c.first_count - 1);
+    *out++ = ' ';
+    out = format_number(out, c.second_count);
+    *out++ = '\n';
   }
+  out_.commit(out);
 }
 
 void ChangeWriter::write(const Change& change, ByteSource& first, ByteSource& second) {

@@ -28,7 +28,6 @@ class ChangeWriter {
   void write(const Change& change, ByteSource& first, ByteSource& second);
 
  private:
-  void write_range(std::int64_t start, std::int64_t count);
   void write_header(const Change& change);
   void write_commands(const Change& change);
   // Copies bytes of a file to the output, listed (with a prefix) or raw.

@@ -1,6 +1,8 @@
 #include "output_sink.h"
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "runtime/file_system.h"
 
@@ -32,20 +34,47 @@ void OutputSink::write(std::string_view text) {
   used_ += text.size();
 }
 
-void OutputSink::write_number(std::int64_t value) {
-  char digits[24];
+namespace {
+
+// "00" to "99": numbers are written two digits at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
+    pairs[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+}  // namespace
+
+char* format_number(char* out, std::int64_t value) {
+  // Unsigned, so that the smallest int64 needs no special case.
+  std::uint64_t rest = static_cast<std::uint64_t>(value);
+  if (value < 0) {
+    *out++ = '-';
+    rest = 0 - rest;
+  }
+  char digits[kLongestNumber];
   char* end = digits + sizeof digits;
   char* p = end;
-  bool negative = value < 0;
-  // Works on the negative value so that the smallest int64 needs no special case.
-  std::int64_t rest = negative ? value : -value;
-  do {
-    *--p = static_cast<char>('0' - rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  if (negative) *--p = '-';
-  write(std::string_view(p, static_cast<std::size_t>(end - p)));
+  while (rest >= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (rest % 100)], 2);
+    rest /= 100;
+  }
+  if (rest >= 10) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * rest], 2);
+  } else {
+    *--p = static_cast<char>('0' + rest);
+  }
+  std::size_t length = static_cast<std::size_t>(end - p);
+  std::memcpy(out, p, length);
+  return out + length;
 }
+
+void OutputSink::write_number(std::int64_t value) { commit(format_number(reserve(kLongestNumber), value)); }
 
 void OutputSink::flush() {
   if (used_ == 0) return;

@@ -15,6 +15,11 @@ struct OutputError {
   int error_number = 0;
 };
 
+// Writes `value` in decimal at `out` (at most kLongestNumber characters);
+// returns the end of what was written.
+constexpr std::size_t kLongestNumber = 20;
+char* format_number(char* out, std::int64_t value);
+
 class OutputSink {
  public:
   using Flush = std::function<void(std::string_view)>;

@@ -1,6 +1,10 @@
 #include "output_sink.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 
@@ -46,6 +50,16 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
+constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 }  // namespace
 
 char* format_number(char* out, std::int64_t value) {
@@ -55,23 +69,34 @@ char* format_number(char* out, std::int64_t value) {
     *out++ = '-';
     rest = 0 - rest;
   }
-  char digits[kLongestNumber];
-  char* end = digits + sizeof digits;
+  // The number of digits from the number of bits: 1233 / 4096 is just
+  // above log10(2), so the estimate is the count or one less.
+  int estimate = std::bit_width(rest) * 1233 >> 12;
+  int length = std::max(1, estimate + (rest >= kPowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0));
+  char* end = out + length;
   char* p = end;
-  while (rest >= 100) {
+  auto put_pair = [&](unsigned pair) {
     p -= 2;
-    std::memcpy(p, &kDigitPairs[2 * (rest % 100)], 2);
-    rest /= 100;
+    std::memcpy(p, &kDigitPairs[2 * pair], 2);
+  };
+  while (rest > UINT32_MAX) {
+    std::uint64_t upper = rest / 100;
+    put_pair(static_cast<unsigned>(rest - 100 * upper));
+    rest = upper;
   }
-  if (rest >= 10) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[2 * rest], 2);
-  } else {
-    *--p = static_cast<char>('0' + rest);
+  // 32-bit divisions are the cheaper ones, and positions nearly always fit.
+  auto low = static_cast<std::uint32_t>(rest);
+  while (low >= 100) {
+    std::uint32_t upper = low / 100;
+    put_pair(low - 100 * upper);
+    low = upper;
   }
-  std::size_t length = static_cast<std::size_t>(end - p);
-  std::memcpy(out, p, length);
-  return out + length;
+  rest = low;
+  if (rest >= 10)
+    std::memcpy(p - 2, &kDigitPairs[2 * rest], 2);
+  else
+    p[-1] = static_cast<char>('0' + rest);
+  return end;
 }
 
 void OutputSink::write_number(std::int64_t value) { commit(format_number(reserve(kLongestNumber), value)); }

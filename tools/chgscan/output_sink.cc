@@ -15,13 +15,11 @@ namespace chgscan {
 OutputSink::OutputSink(Flush flush) : flush_(std::move(flush)), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 OutputSink OutputSink::to_descriptor(int fd) {
-  return OutputSink([fd, widened = false](std::string_view bytes) mutable {
-    // Only output that fills the buffer is worth a wider pipe; a short
+  return OutputSink([fd, written = std::size_t{0}](std::string_view bytes) mutable {
+    // Only output larger than the buffer is worth a wider pipe; a short
     // listing costs no extra system call.
-    if (!widened && bytes.size() >= kBufferSize) {
-      rt::widen_pipe(fd, kPipeCapacity);
-      widened = true;
-    }
+    if (written < kBufferSize && written + bytes.size() >= kBufferSize) rt::widen_pipe(fd, kPipeCapacity);
+    written += bytes.size();
     if (rt::write_fd(fd, bytes.data(), bytes.size()) < 0) throw OutputError{errno};
   });
 }

@@ -23,7 +23,7 @@ char* format_number(char* out, std::int64_t value);
 class OutputSink {
  public:
   using Flush = std::function<void(std::string_view)>;
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = 256 * 1024;
   // What a pipe on the output is widened to once the output fills the
   // buffer: with the host's usual 64 KiB every write waits for the reader
   // to drain the pipe, and the two processes take turns instead of running

@@ -103,9 +103,10 @@ namespace {
 
 // How each byte value is listed: itself, or a backslash and three octal
 // digits. Four characters are always copied and `length` of them kept.
-struct Escape {
+// Eight bytes, so that an entry is found by a scaled index alone.
+struct alignas(8) Escape {
   char text[4];
-  unsigned char length;
+  std::uint32_t length;
 };
 
 constexpr std::array<Escape, 256> make_escapes() {
@@ -158,6 +159,7 @@ void ChangeWriter::list_bytes(std::span<const unsigned char> bytes, const char* 
       if (const void* newline = std::memchr(p, '\n', run))
         run = static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - p);
       const char* run_start = out;
+#pragma GCC unroll 4
       for (const unsigned char* stop = p + run; p < stop; ++p) {
         const Escape& e = kEscapes[*p];
         std::memcpy(out, e.text, sizeof e.text);

@@ -132,7 +132,33 @@ constexpr int kWidestEscape = 4;
 // The highest column a line can be at after a byte without being broken.
 constexpr int kHighestUnbroken = kLineBreakColumn - kWidestEscape - 1;
 
+// The pair table takes as long to make as some hundreds of kilobytes take
+// to list; it is made once that much was listed, and used for long runs.
+constexpr std::uint64_t kListedBeforePairs = std::uint64_t{1} << 20;
+constexpr std::size_t kPairsWorthIt = 64;
+
 }  // namespace
+
+const PairEscapes& ChangeWriter::pair_escapes() {
+  if (pairs_ == nullptr) {
+    pairs_ = std::make_unique<PairEscapes>();
+    for (unsigned first = 0; first < 256; ++first) {
+      for (unsigned second = 0; second < 256; ++second) {
+        unsigned char bytes[2] = {static_cast<unsigned char>(first), static_cast<unsigned char>(second)};
+        std::uint16_t pair;
+        std::memcpy(&pair, bytes, sizeof pair);
+        const Escape& a = kEscapes[first];
+        const Escape& b = kEscapes[second];
+        char text[8] = {};
+        std::memcpy(text, a.text, a.length);
+        std::memcpy(text + a.length, b.text, b.length);
+        std::memcpy(&pairs_->text[pair], text, sizeof text);
+        pairs_->length[pair] = static_cast<unsigned char>(a.length + b.length);
+      }
+    }
+  }
+  return *pairs_;
+}
 
 void ChangeWriter::list_bytes(std::span<const unsigned char> bytes, const char* prefix) {
   // Each byte writes at most a prefix, an escape and a line break.
@@ -159,8 +185,20 @@ void ChangeWriter::list_bytes(std::span<const unsigned char> bytes, const char* 
       if (const void* newline = std::memchr(p, '\n', run))
         run = static_cast<std::size_t>(static_cast<const unsigned char*>(newline) - p);
       const char* run_start = out;
+      const unsigned char* stop = p + run;
+      listed_ += run;
+      if (run >= kPairsWorthIt && listed_ >= kListedBeforePairs) {
+        const PairEscapes& pairs = pair_escapes();
 #pragma GCC unroll 4
-      for (const unsigned char* stop = p + run; p < stop; ++p) {
+        for (; stop - p >= 2; p += 2) {
+          std::uint16_t pair;
+          std::memcpy(&pair, p, sizeof pair);
+          std::memcpy(out, &pairs.text[pair], sizeof pairs.text[pair]);
+          out += pairs.length[pair];
+        }
+      }
+#pragma GCC unroll 4
+      for (; p < stop; ++p) {
         const Escape& e = kEscapes[*p];
         std::memcpy(out, e.text, sizeof e.text);
         out += e.length;

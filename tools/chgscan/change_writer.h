@@ -2,6 +2,7 @@
 // Writes one change: in the listing as a header line and the bytes of both
 // sides, or as edit-script commands that turn the first file into the second.
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "byte_source.h"
@@ -19,6 +20,13 @@ struct Change {
   std::int64_t second_count = 0;
 };
 
+// How each pair of bytes is listed, as the two escapes one after the other,
+// looked up by the pair read as a 16-bit number.
+struct PairEscapes {
+  std::uint64_t text[65536];
+  unsigned char length[65536];
+};
+
 class ChangeWriter {
  public:
   ChangeWriter(OutputSink& out, bool edit_script) : out_(out), edit_script_(edit_script) {}
@@ -33,11 +41,14 @@ class ChangeWriter {
   // Copies bytes of a file to the output, listed (with a prefix) or raw.
   void copy_run(ByteSource& file, std::int64_t start, std::int64_t count, const char* prefix);
   void list_bytes(std::span<const unsigned char> bytes, const char* prefix);
+  const PairEscapes& pair_escapes();
 
   OutputSink& out_;
   bool edit_script_;
   int column_ = 0;
   bool line_open_ = false;   // the current listing line has its prefix
+  std::uint64_t listed_ = 0;             // bytes listed so far
+  std::unique_ptr<PairEscapes> pairs_;    // made once many were listed
 };
 
 }  // namespace chgscan

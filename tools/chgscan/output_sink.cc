@@ -24,10 +24,18 @@ OutputSink OutputSink::to_descriptor(int fd) {
   });
 }
 
+void OutputSink::make_room() {
+  flush();
+  if (capacity_ < kLargeBufferSize) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(kLargeBufferSize);
+    capacity_ = kLargeBufferSize;
+  }
+}
+
 void OutputSink::write(std::string_view text) {
-  if (kBufferSize - used_ < text.size()) {
-    flush();
-    if (text.size() >= kBufferSize) {
+  if (capacity_ - used_ < text.size()) {
+    make_room();
+    if (text.size() >= capacity_) {
       flush_(text);
       return;
     }

@@ -30,12 +30,11 @@ class AgreementSearch {
                                 std::span<const unsigned char> second);
 
  private:
-  // One flag per value of two leading bytes, set for the runs of the second
-  // window while a search runs, so that nearly every first-window offset is
-  // rejected by one look-up. Bytes rather than bits, so that a look-up is
-  // one load; kept between searches (all clear) to save clearing 64 KiB
+  // One bit per value of two bytes, set for the pairs of the second window
+  // while a search runs, so that nearly every first-window pair is rejected
+  // by one look-up. Kept between searches (all clear) to save clearing 8 KiB
   // each time.
-  std::vector<unsigned char> leads_;
+  std::vector<std::uint64_t> leads_;
 };
 
 }  // namespace chgscan

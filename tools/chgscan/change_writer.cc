@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "escape_blocks.h"
 #include "input_error.h"
 
 namespace chgscan {
@@ -164,6 +165,8 @@ void ChangeWriter::list_bytes(std::span<const unsigned char> bytes, const char* 
   // Each byte writes at most a prefix, an escape and a line break.
   constexpr std::size_t kPiece = 4096;
   constexpr std::size_t kMostPerByte = 2 + kWidestEscape + 1;
+  // What a block of escapes writes fits in the room its bytes are given.
+  static_assert(kEscapeBlockStore <= kEscapeBlock * kMostPerByte);
   int column = column_;
   bool line_open = line_open_;
   while (!bytes.empty()) {
@@ -187,7 +190,11 @@ void ChangeWriter::list_bytes(std::span<const unsigned char> bytes, const char* 
       const char* run_start = out;
       const unsigned char* stop = p + run;
       listed_ += run;
-      if (run >= kPairsWorthIt && listed_ >= kListedBeforePairs) {
+      if (vector_escapes_ && run >= kEscapeBlock) {
+        std::size_t blocks = run - run % kEscapeBlock;
+        out = escape_blocks(p, blocks, out);
+        p += blocks;
+      } else if (run >= kPairsWorthIt && listed_ >= kListedBeforePairs) {
         const PairEscapes& pairs = pair_escapes();
 #pragma GCC unroll 4
         for (; stop - p >= 2; p += 2) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "byte_source.h"
+#include "escape_blocks.h"
 #include "output_sink.h"
 
 namespace chgscan {
@@ -29,7 +30,10 @@ struct PairEscapes {
 
 class ChangeWriter {
  public:
-  ChangeWriter(OutputSink& out, bool edit_script) : out_(out), edit_script_(edit_script) {}
+  // `vector_escapes`: list with escape_blocks(), which the processor must
+  // have.
+  ChangeWriter(OutputSink& out, bool edit_script, bool vector_escapes = have_escape_blocks())
+      : out_(out), edit_script_(edit_script), vector_escapes_(vector_escapes) {}
 
   // Both counts must be held by the files from their starts on; a file
   // that no longer has them throws InputError (shrank).
@@ -45,6 +49,7 @@ class ChangeWriter {
 
   OutputSink& out_;
   bool edit_script_;
+  bool vector_escapes_;
   int column_ = 0;
   bool line_open_ = false;   // the current listing line has its prefix
   std::uint64_t listed_ = 0;             // bytes listed so far

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "escape_blocks.h"
 #include "output_sink.h"
 #include "testsupport/test_support.h"
 
@@ -69,15 +71,16 @@ std::string every_byte() {
 }
 
 // One writer lists every change in turn, each from two files read through
-// buffers of `capacity` bytes, into one output.
+// buffers of `capacity` bytes, into one output; with the vector escapes or
+// a byte at a time.
 struct Listing {
   ScratchDir dir;
   std::string out;
   OutputSink sink{[this](std::string_view bytes) { out.append(bytes); }};
-  ChangeWriter writer{sink, false};
+  ChangeWriter writer;
   std::size_t capacity;
 
-  explicit Listing(std::size_t capacity) : capacity(capacity) {}
+  Listing(std::size_t capacity, bool vector_escapes) : writer(sink, false, vector_escapes), capacity(capacity) {}
   void change(const std::string& a, const std::string& b) {
     ByteSource first(dir.write("a", a), capacity), second(dir.write("b", b), capacity);
     ASSERT_TRUE(first.open() && second.open());
@@ -86,6 +89,12 @@ struct Listing {
     sink.flush();
   }
 };
+
+// The ways of listing this processor can run.
+std::vector<bool> ways_of_listing() {
+  if (have_escape_blocks()) return {false, true};
+  return {false};
+}
 
 std::string expected_change(const std::string& a, const std::string& b) {
   auto range = [](std::size_t n) { return n == 1 ? std::string("1") : "1," + std::to_string(n); };
@@ -112,22 +121,25 @@ TEST(ChangeWriter, ListingFollowsTheRulesForEveryMixOfBytes) {
       {"text with long lines", mixed(100000, 3, printable + escaped, 3000), mixed(90000, 4, printable, 1500)},
       {"text with short lines", mixed(50000, 5, printable + escaped, 40), mixed(50000, 6, escaped, 7)},
   };
-  for (std::size_t capacity : {std::size_t{1024}, ByteSource::kDefaultCapacity}) {
-    Listing listing(capacity);
-    for (const Row& row : rows) {
-      SCOPED_TRACE(std::string(row.name) + ", buffers of " + std::to_string(capacity));
-      listing.out.clear();
-      listing.change(row.a, row.b);
-      EXPECT_EQ(listing.out, expected_change(row.a, row.b));
+  for (bool vector_escapes : ways_of_listing()) {
+    for (std::size_t capacity : {std::size_t{1024}, ByteSource::kDefaultCapacity}) {
+      Listing listing(capacity, vector_escapes);
+      for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", buffers of " + std::to_string(capacity) +
+                     (vector_escapes ? ", vector escapes" : ""));
+        listing.out.clear();
+        listing.change(row.a, row.b);
+        EXPECT_EQ(listing.out, expected_change(row.a, row.b));
+      }
     }
   }
 }
 
-// Once a long listing was written the writer copies runs in pairs of bytes:
-// odd and even runs, runs cut by the break and by newlines must still come
-// out as the rules say.
+// Once a long listing was written the writer copies runs in pairs of bytes
+// (without the vector escapes): odd and even runs, runs cut by the break
+// and by newlines must still come out as the rules say.
 TEST(ChangeWriter, ListingAfterLongListings) {
-  Listing listing(ByteSource::kDefaultCapacity);
+  Listing listing(ByteSource::kDefaultCapacity, false);
   const std::string long_one = mixed(3 << 20, 7, every_byte(), 0);
   listing.change(long_one, "x");
   EXPECT_EQ(listing.out, expected_change(long_one, "x"));

@@ -31,11 +31,31 @@ static_assert(kFirstSearchSpan + 1 <= kFirstWindow);
 
 AgreementSearch::AgreementSearch() : leads_(65536 / 64, 0) {}
 
+namespace {
+
+// The first second-window offset whose run agrees with the one at
+// first[i], or -1.
+int agreeing_offset(const unsigned char* first, int i, std::span<const unsigned char> second) {
+  std::uint32_t head = load4(first + i);
+  for (int k = 0; k < kSecondSearchSpan; ++k)
+    if (load4(&second[k]) == head && second[k + 4] == first[i + 4]) return k;
+  return -1;
+}
+
+// Most differences are a byte or two long, so the runs at the first few
+// offsets are compared at once, before the look-up table is worth marking.
+constexpr int kTriedFirst = 4;
+
+}  // namespace
+
 std::optional<Agreement> AgreementSearch::find(std::span<const unsigned char> first,
                                                std::span<const unsigned char> second) {
   assert(first.size() >= static_cast<std::size_t>(kFirstWindow));
   assert(second.size() >= static_cast<std::size_t>(kSecondWindow));
   static_assert(kMatchLength == 5, "a run is compared as four bytes and one");
+  for (int i = 0; i < kTriedFirst; ++i)
+    if (int k = agreeing_offset(first.data(), i, second); k >= 0) return Agreement{i, k};
+
   std::uint64_t* leads = leads_.data();
   auto mark = [leads](const unsigned char* p) {
     unsigned pair = lead(p);
@@ -45,8 +65,6 @@ std::optional<Agreement> AgreementSearch::find(std::span<const unsigned char> fi
     unsigned pair = lead(p);
     return (leads[pair >> 6] >> (pair & 63) & 1) != 0;
   };
-  // Nearly every search ends within a few offsets, so marking the pairs
-  // and clearing them again is most of its work: the loops are unrolled.
 #pragma GCC unroll 32
   for (int k = 0; k < kSecondPairs; ++k) mark(&second[k]);
 
@@ -54,17 +72,12 @@ std::optional<Agreement> AgreementSearch::find(std::span<const unsigned char> fi
   // The pair at `at` lies in the runs that start from at - kStride + 1 to
   // at; these ranges follow each other, so the first agreement found is the
   // one with the smallest first-window offset.
-  for (int at = 0; at < kFirstSearchSpan + kStride - 1 && !found; at += kStride) {
+  static_assert(kTriedFirst % kStride == 0);
+  for (int at = kTriedFirst; at < kFirstSearchSpan + kStride - 1 && !found; at += kStride) {
     if (!marked(&first[at])) continue;
-    for (int i = std::max(0, at - kStride + 1); i <= at && i < kFirstSearchSpan && !found; ++i) {
+    for (int i = std::max(kTriedFirst, at - kStride + 1); i <= at && i < kFirstSearchSpan && !found; ++i) {
       if (!marked(&first[i])) continue;
-      std::uint32_t head = load4(&first[i]);
-      for (int k = 0; k < kSecondSearchSpan; ++k) {
-        if (load4(&second[k]) == head && second[k + 4] == first[i + 4]) {
-          found = Agreement{i, k};
-          break;
-        }
-      }
+      if (int k = agreeing_offset(first.data(), i, second); k >= 0) found = Agreement{i, k};
     }
   }
 

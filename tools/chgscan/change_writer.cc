@@ -140,6 +140,11 @@ constexpr std::size_t kPairsWorthIt = 64;
 
 }  // namespace
 
+bool ChangeWriter::use_vector_escapes() {
+  if (!vector_escapes_) vector_escapes_ = have_escape_blocks();
+  return *vector_escapes_;
+}
+
 const PairEscapes& ChangeWriter::pair_escapes() {
   if (pairs_ == nullptr) {
     pairs_ = std::make_unique<PairEscapes>();
@@ -190,7 +195,7 @@ void ChangeWriter::list_bytes(std::span<const unsigned char> bytes, const char* 
       const char* run_start = out;
       const unsigned char* stop = p + run;
       listed_ += run;
-      if (vector_escapes_ && run >= kEscapeBlock) {
+      if (run >= kEscapeBlock && use_vector_escapes()) {
         std::size_t blocks = run - run % kEscapeBlock;
         out = escape_blocks(p, blocks, out);
         p += blocks;

@@ -3,6 +3,7 @@
 // sides, or as edit-script commands that turn the first file into the second.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "byte_source.h"
@@ -30,9 +31,9 @@ struct PairEscapes {
 
 class ChangeWriter {
  public:
-  // `vector_escapes`: list with escape_blocks(), which the processor must
-  // have.
-  ChangeWriter(OutputSink& out, bool edit_script, bool vector_escapes = have_escape_blocks())
+  // `vector_escapes`: list with escape_blocks() (which the processor must
+  // have) or not; unset, the processor is asked when a listing first needs it.
+  ChangeWriter(OutputSink& out, bool edit_script, std::optional<bool> vector_escapes = std::nullopt)
       : out_(out), edit_script_(edit_script), vector_escapes_(vector_escapes) {}
 
   // Both counts must be held by the files from their starts on; a file
@@ -46,10 +47,11 @@ class ChangeWriter {
   void copy_run(ByteSource& file, std::int64_t start, std::int64_t count, const char* prefix);
   void list_bytes(std::span<const unsigned char> bytes, const char* prefix);
   const PairEscapes& pair_escapes();
+  bool use_vector_escapes();
 
   OutputSink& out_;
   bool edit_script_;
-  bool vector_escapes_;
+  std::optional<bool> vector_escapes_;
   int column_ = 0;
   bool line_open_ = false;   // the current listing line has its prefix
   std::uint64_t listed_ = 0;             // bytes listed so far

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -10,11 +11,24 @@ namespace chgscan {
 
 #if defined(__x86_64__)
 
+// Asked of the processor directly: the compiler's own feature test sets
+// itself up at start-up, which every run would pay for, and the
+// instruction that asks is slow under a hypervisor.
 bool have_escape_blocks() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  unsigned eax, ebx, ecx, edx;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  constexpr unsigned kPopcnt = 1u << 23, kOsSavesRegisters = 1u << 27;
+  if ((ecx & kPopcnt) == 0 || (ecx & kOsSavesRegisters) == 0) return false;
+  // The system saves the vector, mask and upper 512-bit registers.
+  unsigned saved_low, saved_high;
+  __asm__("xgetbv" : "=a"(saved_low), "=d"(saved_high) : "c"(0));
+  constexpr unsigned kSavedState = 0xE6;
+  if ((saved_low & kSavedState) != kSavedState) return false;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  constexpr unsigned kAvx512f = 1u << 16, kBmi2 = 1u << 8, kAvx512bw = 1u << 30, kAvx512vl = 1u << 31;
+  constexpr unsigned kAvx512vbmi2 = 1u << 6;  // in ecx
+  constexpr unsigned kNeeded = kAvx512f | kBmi2 | kAvx512bw | kAvx512vl;
+  return (ebx & kNeeded) == kNeeded && (ecx & kAvx512vbmi2) != 0;
 }
 
 // Each byte is spread to four: its lead (itself when printable, else the

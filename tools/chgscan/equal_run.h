@@ -13,7 +13,6 @@
 
 namespace chgscan {
 
-// Index of the first differing byte of two equally long runs, or n.
 // The index of the first differing byte within the first `n` bytes,
 // compared a word at a time, or n rounded down to whole words when they agree.
 inline std::size_t mismatch_in_words(const unsigned char* a, const unsigned char* b, std::size_t n) {

@@ -27,8 +27,8 @@ class OutputSink {
   // filled: large writes keep a pipe's reader busy with fewer turns.
   static constexpr std::size_t kBufferSize = 64 * 1024;
   static constexpr std::size_t kLargeBufferSize = 256 * 1024;
-  // What a pipe on the output is widened to once the output fills the
-  // buffer: with the host's usual 64 KiB every write waits for the reader
+  // What a pipe on the output is widened to once the output passes
+  // kBufferSize: with the host's usual 64 KiB every write waits for the reader
   // to drain the pipe, and the two processes take turns instead of running
   // side by side. A megabyte is the most an ordinary user may ask for.
   static constexpr std::size_t kPipeCapacity = std::size_t{1} << 20;

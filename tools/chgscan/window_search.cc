@@ -14,7 +14,7 @@ std::uint32_t load4(const unsigned char* p) {
 }
 // Two bytes as one index; only equality matters, so the byte order
 // is the host's.
-std::uint16_t lead(const unsigned char* p) {
+std::uint16_t pair_index(const unsigned char* p) {
   std::uint16_t value;
   std::memcpy(&value, p, sizeof value);
   return value;
@@ -27,11 +27,6 @@ constexpr int kStride = kMatchLength - 1;
 constexpr int kSecondPairs = kSecondSearchSpan + kStride - 1;
 static_assert(kSecondPairs + 1 <= kSecondWindow);
 static_assert(kFirstSearchSpan + 1 <= kFirstWindow);
-}  // namespace
-
-AgreementSearch::AgreementSearch() : leads_(65536 / 64, 0) {}
-
-namespace {
 
 // The first second-window offset whose run agrees with the one at
 // first[i], or -1.
@@ -45,8 +40,9 @@ int agreeing_offset(const unsigned char* first, int i, std::span<const unsigned 
 // Most differences are a byte or two long, so the runs at the first few
 // offsets are compared at once, before the look-up table is worth marking.
 constexpr int kTriedFirst = 4;
-
 }  // namespace
+
+AgreementSearch::AgreementSearch() : leads_(65536 / 64, 0) {}
 
 std::optional<Agreement> AgreementSearch::find(std::span<const unsigned char> first,
                                                std::span<const unsigned char> second) {
@@ -58,11 +54,11 @@ std::optional<Agreement> AgreementSearch::find(std::span<const unsigned char> fi
 
   std::uint64_t* leads = leads_.data();
   auto mark = [leads](const unsigned char* p) {
-    unsigned pair = lead(p);
+    unsigned pair = pair_index(p);
     leads[pair >> 6] |= std::uint64_t{1} << (pair & 63);
   };
   auto marked = [leads](const unsigned char* p) {
-    unsigned pair = lead(p);
+    unsigned pair = pair_index(p);
     return (leads[pair >> 6] >> (pair & 63) & 1) != 0;
   };
 #pragma GCC unroll 32
@@ -82,7 +78,7 @@ std::optional<Agreement> AgreementSearch::find(std::span<const unsigned char> fi
   }
 
 #pragma GCC unroll 32
-  for (int k = 0; k < kSecondPairs; ++k) leads[lead(&second[k]) >> 6] = 0;
+  for (int k = 0; k < kSecondPairs; ++k) leads[pair_index(&second[k]) >> 6] = 0;
   return found;
 }
 

@@ -93,6 +93,7 @@ std::int64_t ByteSource::count_from(std::int64_t offset, std::int64_t limit) {
   // The size the file reports spares reading everything twice, once to
   // count and once to list. It is checked, not trusted: the last byte it
   // promises must be there, and what follows it is still read.
+  if (limit <= 0) return 0;
   std::int64_t size = current_size();
   if (size > offset) {
     std::int64_t promised = std::min(size - offset, limit);

@@ -194,6 +194,9 @@ TEST(ChgscanCommand, Context) {
       // Changes closer than twice the width are reported separately, overlapping.
       {with_byte(at100, 106, '#'), {"-c3"},
        change100 + listing("103,109c103,109", a.substr(102, 7), with_byte(at100, 106, '#').substr(102, 7))},
+      // At the start there is no context to give: a bare insertion or deletion.
+      {"#" + a, {"-C", "40"}, "1a1\n> #\n"},
+      {a.substr(1), {"-c3"}, "1d1\n< " + a.substr(0, 1) + "\n"},
       // A width beyond the end of the files stops at the end.
       {with_byte(a, 1500, '#'), {"-C", "1000"},
        listing("500,2000c500,2000", a.substr(499), with_byte(a, 1500, '#').substr(499))},

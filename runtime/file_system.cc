@@ -153,6 +153,17 @@ std::int64_t seek_fd(int fd, std::int64_t offset, int whence) { return ::lseek(f
 int truncate_fd(int fd, std::int64_t length) { return ::ftruncate(fd, length); }
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
+long widen_pipe(int fd, std::size_t size) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return -1;
+  int now = ::fcntl(fd, F_GETPIPE_SZ);
+  if (now < 0 || static_cast<std::size_t>(now) >= size) return now;
+  // Refused above the host's limit or the user's share of pipe memory: the
+  // pipe stays as it was.
+  int widened = ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(size));
+  return widened < 0 ? now : widened;
+}
+
 int copy_permission_bits(int fd, const struct stat& from) { return ::fchmod(fd, from.st_mode & 07777); }
 
 int copy_file_times(int fd, const struct stat& from) {

@@ -54,6 +54,11 @@ int stat_fd(int fd, struct stat& info);
 std::int64_t seek_fd(int fd, std::int64_t offset, int whence);
 int truncate_fd(int fd, std::int64_t length);
 bool is_terminal(int fd);
+// Lets a pipe hold at least `size` bytes, as far as the host allows, so that
+// a writer of large blocks is not woken for every few pages the reader
+// takes. The pipe's capacity afterwards; -1 for a descriptor that is not a
+// pipe or whose capacity cannot be had.
+long widen_pipe(int fd, std::size_t size);
 // Carry another file's permission bits and time stamps (to the nanosecond)
 // over to an open file.
 int copy_permission_bits(int fd, const struct stat& from);

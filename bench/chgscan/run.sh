@@ -7,7 +7,9 @@
 # files read once, one after the other. A last row times one process on two
 # tiny files (start-up), without a shell, over TINY_RUNS runs (default 1000).
 # ROWS selects "big" (the 200 MB rows), "tiny" or both (the default); PIN=cpus
-# runs every group on those processors (taskset).
+# runs every group on those processors (taskset). BASELINE=path/to/chgscan
+# puts another build (of main, say) into every group as "before", so that
+# before and after are measured in the same runs.
 #
 #   bench/chgscan/run.sh [path/to/chgscan] [data directory]
 set -euo pipefail
@@ -15,6 +17,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 tool=${1:-$here/../../build/bin/chgscan}
 data=${2:-${TMPDIR:-/tmp}/chgscan-bench}
 tool=$(realpath "$tool")
+before=()
+[ -z "${BASELINE:-}" ] || before=("$(realpath "$BASELINE")")
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/install-deps)" >&2; exit 1; }
 
 rows=" ${ROWS:-big tiny} "
@@ -32,6 +36,7 @@ if [[ $rows == *" big "* ]]; then
   echo "== base vs equal, against the read floor"
   "${pin[@]}" hyperfine -N --warmup 3 --runs "${FLOOR_RUNS:-40}" --style none --export-json "$data/floor.json" \
     -n chgscan "$tool base equal" \
+    ${before:+-n before "${before[0]} base equal"} \
     -n "cat (read floor)" "cat base equal" >/dev/null
   python3 - "$data/floor.json" <<'PY'
 import json, sys
@@ -40,6 +45,8 @@ medians = {r["command"]: r["median"] for r in results}
 base, floor = medians["chgscan"], medians["cat (read floor)"]
 print(f"  median chgscan           {base * 1000:8.2f} ms")
 print(f"  median cat (read floor)  {floor * 1000:8.2f} ms   time of chgscan / read floor = {base / floor:5.2f}")
+if "before" in medians:
+    print(f"  median before            {medians['before'] * 1000:8.2f} ms   time of chgscan / before = {base / medians['before']:5.2f}")
 PY
 fi
 
@@ -49,6 +56,7 @@ for pair in $big_pairs; do
   "${pin[@]}" hyperfine --warmup 1 --runs "${RUNS:-10}" -i --style basic \
     --export-json "$data/$pair.json" \
     -n chgscan "$tool base $pair | cat >/dev/null" \
+    ${before:+-n before "${before[0]} base $pair | cat >/dev/null"} \
     -n cmp "cmp base $pair | cat >/dev/null" \
     -n "cmp -l" "cmp -l base $pair | cat >/dev/null"
   python3 - "$data/$pair.json" <<'PY'
@@ -72,6 +80,7 @@ printf 'first line\nsecond line\n' > "$data/tiny-a"
 printf 'first line\nsecond lime\n' > "$data/tiny-b"
 "${pin[@]}" hyperfine -N --warmup 100 --runs "${TINY_RUNS:-1000}" -i --style none --export-json "$data/tiny.json" \
   -n chgscan "$tool $data/tiny-a $data/tiny-b" \
+  ${before:+-n before "${before[0]} $data/tiny-a $data/tiny-b"} \
   -n cmp "cmp $data/tiny-a $data/tiny-b" \
   -n "cmp -l" "cmp -l $data/tiny-a $data/tiny-b" >/dev/null
 python3 - "$data/tiny.json" <<'PY'

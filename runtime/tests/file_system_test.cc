@@ -155,4 +155,26 @@ TEST(FileSystem, OverlongNamesFailCleanly) {
   EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
+// A pipe grows to the size asked for and never shrinks; past the host's
+// limit it stays as it was; anything but a pipe is refused.
+TEST(FileSystem, WidenPipe) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  long before = fcntl(ends[1], F_GETPIPE_SZ);
+  EXPECT_EQ(rt::widen_pipe(ends[1], 1024), before);
+  EXPECT_EQ(rt::widen_pipe(ends[1], 256 * 1024), 256 * 1024);
+  EXPECT_EQ(fcntl(ends[0], F_GETPIPE_SZ), 256 * 1024);
+  EXPECT_EQ(rt::widen_pipe(ends[1], 128 * 1024), 256 * 1024);
+  if (geteuid() != 0) {
+    EXPECT_EQ(rt::widen_pipe(ends[1], std::size_t{1} << 30), 256 * 1024);
+  }
+  close(ends[0]);
+  close(ends[1]);
+
+  int file = open("/dev/null", O_WRONLY);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(rt::widen_pipe(file, 1 << 20), -1);
+  close(file);
+}
+
 }  // namespace

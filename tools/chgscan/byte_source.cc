@@ -90,6 +90,20 @@ std::span<const unsigned char> ByteSource::view(std::int64_t offset, std::size_t
 }
 
 std::int64_t ByteSource::count_from(std::int64_t offset, std::int64_t limit) {
+  // The size the file reports spares reading everything twice, once to
+  // count and once to list. It is checked, not trusted: the last byte it
+  // promises must be there, and what follows it is still read.
+  if (limit <= 0) return 0;
+  std::int64_t size = current_size();
+  if (size > offset) {
+    std::int64_t promised = std::min(size - offset, limit);
+    if (!view(offset + promised - 1, 1).empty())
+      return promised + (promised < limit ? count_by_reading(offset + promised, limit - promised) : 0);
+  }
+  return count_by_reading(offset, limit);
+}
+
+std::int64_t ByteSource::count_by_reading(std::int64_t offset, std::int64_t limit) {
   std::int64_t counted = 0;
   while (counted < limit) {
     auto bytes = view(offset + counted, 1);

@@ -48,6 +48,7 @@ class ByteSource {
   std::int64_t count_from(std::int64_t offset, std::int64_t limit);
 
  private:
+  std::int64_t count_by_reading(std::int64_t offset, std::int64_t limit);
   void reposition(std::int64_t offset);
   void make_room(std::int64_t offset);
   void read_more();

@@ -30,10 +30,10 @@ class AgreementSearch {
                                 std::span<const unsigned char> second);
 
  private:
-  // One bit per value of two leading bytes, set for the runs of the second
-  // window while a search runs, so that nearly every first-window offset is
-  // rejected by one look-up. Kept between searches (all clear) to save
-  // clearing 8 KiB each time.
+  // One bit per value of two bytes, set for the pairs of the second window
+  // while a search runs, so that nearly every first-window pair is rejected
+  // by one look-up. Kept between searches (all clear) to save clearing 8 KiB
+  // each time.
   std::vector<std::uint64_t> leads_;
 };
 

@@ -194,6 +194,9 @@ TEST(ChgscanCommand, Context) {
       // Changes closer than twice the width are reported separately, overlapping.
       {with_byte(at100, 106, '#'), {"-c3"},
        change100 + listing("103,109c103,109", a.substr(102, 7), with_byte(at100, 106, '#').substr(102, 7))},
+      // At the start there is no context to give: a bare insertion or deletion.
+      {"#" + a, {"-C", "40"}, "1a1\n> #\n"},
+      {a.substr(1), {"-c3"}, "1d1\n< " + a.substr(0, 1) + "\n"},
       // A width beyond the end of the files stops at the end.
       {with_byte(a, 1500, '#'), {"-C", "1000"},
        listing("500,2000c500,2000", a.substr(499), with_byte(a, 1500, '#').substr(499))},
@@ -315,6 +318,71 @@ TEST(ChgscanCommand, FailingOutputIsReported) {
   RunResult r = run_in(dir, {TOOL_PATH, "a", "b"}, "exec >/dev/full");
   EXPECT_EQ(r.err, "chgscan: standard output: no space left on device\n");
   EXPECT_EQ(r.status, 2);
+}
+
+// Output far larger than the pipe it goes to: a reader that stops early
+// ends the program by the signal, or, with the signal ignored, by the
+// error report; a full device fails the first write. What the reader took
+// is the start of the listing.
+TEST(ChgscanCommand, LargeOutputThatCannotBeWritten) {
+  ScratchDir dir;
+  dir.write("a", random_bytes(2 << 20, 23));
+  dir.write("b", random_bytes(2 << 20, 24));
+  const std::string tool = test_support::shell_quote(TOOL_PATH);
+  test_support::RunOptions options;
+  options.directory = dir.path();
+  RunResult whole = run_in(dir, {TOOL_PATH, "a", "b"});
+  ASSERT_EQ(whole.status, 1);
+  ASSERT_GT(whole.out.size(), std::size_t{8} << 20);
+
+  struct Row {
+    std::string before;  // shell commands run first
+    std::size_t read;    // bytes the reader takes before it ends
+    std::string status, err;
+  } rows[] = {
+      {"", 1000, "141", ""},
+      {"", 3 << 20, "141", ""},  // after the pipe was widened
+      {"trap '' PIPE", 1000, "2", "chgscan: standard output: Broken pipe\n"},
+      {"trap '' PIPE", 3 << 20, "2", "chgscan: standard output: Broken pipe\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.before + " " + std::to_string(row.read));
+    RunResult r = test_support::run_shell(
+        (row.before.empty() ? "" : row.before + "; ") + "{ " + tool + " a b; echo $? >status; } | head -c " +
+            std::to_string(row.read),
+        options);
+    EXPECT_EQ(r.out, whole.out.substr(0, row.read));
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(test_support::read_file(dir / "status"), row.status + "\n");
+  }
+
+  RunResult r = run_in(dir, {TOOL_PATH, "a", "b"}, "exec >/dev/full");
+  EXPECT_EQ(r.err, "chgscan: standard output: no space left on device\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+// Files whose reported size is not their length are listed as they read:
+// the kernel's files report 0 bytes (proc) or a page (sys), whatever they
+// hold.
+TEST(ChgscanCommand, FilesWhoseSizeIsNotTheirLength) {
+  ScratchDir dir;
+  dir.write("empty", "");
+  for (const char* name : {"/proc/version", "/sys/devices/system/cpu/online"}) {
+    SCOPED_TRACE(name);
+    if (!std::filesystem::exists(name)) continue;  // no sysfs in this container
+    const std::string text = test_support::read_file(name);
+    ASSERT_FALSE(text.empty());
+    ASSERT_NE(std::filesystem::file_size(name), text.size());
+    ASSERT_EQ(text.find('\n'), text.size() - 1);
+    const std::string range = text.size() == 1 ? "1" : "1," + std::to_string(text.size());
+    RunResult r = run_in(dir, {TOOL_PATH, name, "empty"});
+    EXPECT_EQ(r.out, range + "d1\n< " + text);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    r = run_in(dir, {TOOL_PATH, "-C", "5", "empty", name});
+    EXPECT_EQ(r.out, "1a" + range + "\n> " + text);
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 TEST(ChgscanCommand, FileThatShrinksWhileBeingRead) {

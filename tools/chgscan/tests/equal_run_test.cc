@@ -62,6 +62,31 @@ TEST(EqualRun, FindsWhereTheRunEnds) {
   }
 }
 
+// The first difference is found wherever it lies: among the words looked at
+// before the block compare, inside or after the blocks, in the bytes after
+// the last whole word; and not at all in equal runs.
+TEST(EqualRun, FirstMismatchOfTwoRuns) {
+  const std::string base = random_bytes(12000, 13);
+  const std::size_t lengths[] = {0, 1, 7, 8, 9, 127, 128, 129, 135, 4095, 4096, 4224, 4231, 12000};
+  for (std::size_t n : lengths) {
+    const auto* a = reinterpret_cast<const unsigned char*>(base.data());
+    EXPECT_EQ(first_mismatch(a, a, n), n) << n;
+    for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{100},
+                           std::size_t{127}, std::size_t{128}, std::size_t{136}, std::size_t{4095},
+                           std::size_t{4096}, std::size_t{4223}, std::size_t{4224}, std::size_t{4230}, n - 1}) {
+      if (at >= n) continue;
+      for (unsigned char flip : {0x01, 0x80}) {
+        std::string other = base;
+        other[at] = static_cast<char>(other[at] ^ flip);
+        // A second difference later must not hide the first.
+        if (at + 3 < n) other[at + 3] = static_cast<char>(other[at + 3] ^ 0x10);
+        const auto* b = reinterpret_cast<const unsigned char*>(other.data());
+        EXPECT_EQ(first_mismatch(a, b, n), at) << "length " << n << ", difference at " << at;
+      }
+    }
+  }
+}
+
 TEST(EqualRun, AFailedReadIsAnInputErrorOfItsFile) {
   ScratchDir dir;
   const std::string file = dir.write("file", random_bytes(kSize, 12));

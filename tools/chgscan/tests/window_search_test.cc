@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,45 @@ TEST(WindowSearch, SearchLimitsAndMatchLength) {
       EXPECT_EQ(found->second_offset, row.k);
     }
   }
+}
+
+// The search as the rules state it: every first-window offset, and within
+// it every second-window offset, in order.
+std::optional<Agreement> search_every_pair(const std::vector<unsigned char>& first,
+                                           const std::vector<unsigned char>& second) {
+  for (int i = 0; i < kFirstSearchSpan; ++i)
+    for (int k = 0; k < kSecondSearchSpan; ++k)
+      if (std::equal(first.begin() + i, first.begin() + i + kMatchLength, second.begin() + k)) return Agreement{i, k};
+  return std::nullopt;
+}
+
+// Windows over few byte values agree often and in many places, and runs
+// planted at every offset start anywhere among the pairs the search looks
+// up; one search object serves them all, as in the program.
+TEST(WindowSearch, FindsTheFirstPairTheRulesFind) {
+  std::mt19937 generator(41);
+  AgreementSearch search;
+  int found = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    unsigned values = 2 + trial % 7 * 40;
+    std::vector<unsigned char> first(kFirstWindow + 1), second(kSecondWindow + 1);
+    for (auto& b : first) b = static_cast<unsigned char>(generator() % values);
+    for (auto& b : second) b = static_cast<unsigned char>(generator() % values + (trial % 2 ? 100 : 0));
+    if (trial % 3 == 0) {
+      int i = static_cast<int>(generator() % kFirstSearchSpan);
+      int k = static_cast<int>(generator() % kSecondSearchSpan);
+      std::copy_n(second.begin() + k, kMatchLength, first.begin() + i);
+    }
+    auto expected = search_every_pair(first, second);
+    auto got = search.find(first, second);
+    ASSERT_EQ(got.has_value(), expected.has_value()) << "trial " << trial;
+    if (expected) {
+      ++found;
+      EXPECT_EQ(got->first_offset, expected->first_offset) << "trial " << trial;
+      EXPECT_EQ(got->second_offset, expected->second_offset) << "trial " << trial;
+    }
+  }
+  EXPECT_GT(found, 1000);
 }
 
 }  // namespace

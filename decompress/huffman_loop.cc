@@ -2,20 +2,13 @@
 
 #include <cstring>
 
+#include "bit_reading.h"
 #include "cpu_features.h"
 #include "huffman_table.h"
 #include "match_copy.h"
 
 namespace decompress {
 namespace {
-
-inline std::uint64_t load64(const unsigned char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-inline std::uint64_t low_bits(std::uint64_t v, unsigned n) { return v & ((std::uint64_t{1} << n) - 1); }
 
 // A length or distance: the base plus the extra bits that follow the
 // codeword in `saved`, the bit buffer as it was before the symbol.

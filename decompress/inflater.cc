@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bit_reading.h"
 #include "crc32.h"
 #include "error_code.h"
 #include "huffman_loop.h"
@@ -22,14 +23,6 @@ constexpr unsigned kMaxDistanceCodes = 30;
 // Order of the code length code lengths (RFC 1951 3.2.7).
 constexpr unsigned char kCodeLengthOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                 11, 4,  12, 3, 13, 2, 14, 1, 15};
-
-inline std::uint64_t load64(const unsigned char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-inline std::uint64_t low_bits(std::uint64_t v, unsigned n) { return v & ((1ull << n) - 1); }
 
 inline std::uint32_t resolve(const std::uint32_t* table, std::uint32_t e, std::uint64_t bits, unsigned main_bits) {
   if (e & entry::kSubtable)

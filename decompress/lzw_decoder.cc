@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "bit_reading.h"
 #include "error_code.h"
 #include "match_copy.h"
 
@@ -17,12 +18,6 @@ constexpr unsigned kGroupCodes = 8;
 constexpr std::size_t kMaxString = 65536 + 1;
 constexpr std::size_t kOutputLimit = LzwDecoder::kHistory + LzwDecoder::kChunk;
 constexpr std::size_t kOverrun = kMaxString + 32;
-
-inline std::uint64_t load64(const unsigned char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
 
 inline void store64(unsigned char* p, std::uint64_t v) { std::memcpy(p, &v, 8); }
 

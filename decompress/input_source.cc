@@ -17,7 +17,6 @@ InputSource::InputSource(const unsigned char* data, std::size_t size) { reset(da
 void InputSource::reset(const unsigned char* data, std::size_t size) {
   next_ = data;
   end_ = data + size;
-  in_memory_ = true;
   ended_ = failed_ = false;
 }
 
@@ -37,37 +36,35 @@ unsigned char* InputSource::make_room(std::size_t room) {
   return buffer_.data() + kKeptBehind + kept;
 }
 
+std::size_t InputSource::pull(unsigned char* to, std::size_t size) {
+  long got = callback_(to, size);
+  if (got <= 0) {
+    ended_ = true;
+    failed_ = got < 0;
+    return 0;
+  }
+  return std::min(static_cast<std::size_t>(got), size);
+}
+
 bool InputSource::refill() {
   if (ended_) return false;
-  if (in_memory_ || !callback_) {
+  if (!callback_) {  // bytes in memory: they are all there is
     ended_ = true;
     return false;
   }
   if (available() >= kRefillSize) return true;  // nothing to do: plenty is there
-  unsigned char* to = make_room(kRefillSize);
-  long got = callback_(to, kRefillSize);
-  if (got <= 0) {
-    ended_ = true;
-    failed_ = got < 0;
-    return false;
-  }
-  end_ += std::min(static_cast<std::size_t>(got), kRefillSize);
-  return true;
+  std::size_t got = pull(make_room(kRefillSize), kRefillSize);
+  end_ += got;
+  return got > 0;
 }
 
 void InputSource::read_ahead(std::size_t size) {
-  if (ended_ || in_memory_ || !callback_ || available() >= size) return;
+  if (ended_ || !callback_ || available() >= size) return;
   unsigned char* to = make_room(size - available());
-  const unsigned char* limit = next_ + size;
-  while (to < limit) {
-    long got = callback_(to, static_cast<std::size_t>(limit - to));
-    if (got <= 0) {
-      ended_ = true;
-      failed_ = got < 0;
-      break;
-    }
-    to += std::min(static_cast<std::size_t>(got), static_cast<std::size_t>(limit - to));
-    end_ = to;
+  for (const unsigned char* limit = next_ + size; to < limit;) {
+    std::size_t got = pull(to, static_cast<std::size_t>(limit - to));
+    if (got == 0) break;
+    end_ = to += got;
   }
 }
 

@@ -23,10 +23,12 @@ class InputSource {
   static constexpr std::size_t kKeptBehind = 8;
 
   explicit InputSource(InputCallback callback);
-  // Over data[0 .. size), of which kSlack more bytes must be readable.
+  // Over data[0 .. size), of which kSlack more bytes must be readable;
+  // there is no callback then.
   InputSource(const unsigned char* data, std::size_t size);
 
-  // Makes this the input over data[0 .. size) (see the constructor).
+  // For an input over bytes in memory: makes it the input over
+  // data[0 .. size) (see the constructor).
   void reset(const unsigned char* data, std::size_t size);
 
   // Keeps the unconsumed bytes and asks the callback for more. False when
@@ -57,12 +59,14 @@ class InputSource {
   // Moves the unconsumed bytes, with those kept behind them, to the front
   // of a buffer with room for `room` more, and returns where they go.
   unsigned char* make_room(std::size_t room);
+  // Asks the callback for up to `size` bytes at `to`; 0 once the input
+  // has ended or failed.
+  std::size_t pull(unsigned char* to, std::size_t size);
 
   InputCallback callback_;
   std::vector<unsigned char> buffer_;
   const unsigned char* next_;
   const unsigned char* end_;
-  bool in_memory_ = false;
   bool ended_ = false;
   bool failed_ = false;
 };

@@ -135,11 +135,16 @@ int GzipReader::open_next_member() {
 }
 
 long GzipReader::read(unsigned char* buffer, std::size_t count, int& error) {
+  // Copies out as much of `waiting` bytes at `from` as one read hands over.
+  auto hand_out = [&](const unsigned char* from, std::size_t waiting) {
+    std::size_t n = std::min({count, waiting, kMaxPiece});
+    std::memcpy(buffer, from, n);
+    return n;
+  };
   for (;;) {
     if (ahead_ != nullptr) {
       if (std::size_t waiting = ahead_->output.size() - ahead_taken_; waiting > 0) {
-        std::size_t n = std::min({count, waiting, kMaxPiece});
-        std::memcpy(buffer, ahead_->output.data() + ahead_taken_, n);
+        std::size_t n = hand_out(ahead_->output.data() + ahead_taken_, waiting);
         ahead_taken_ += n;
         return static_cast<long>(n);
       }
@@ -148,8 +153,7 @@ long GzipReader::read(unsigned char* buffer, std::size_t count, int& error) {
       continue;
     }
     if (std::size_t waiting = inflater_.output_size(); waiting > 0) {
-      std::size_t n = std::min({count, waiting, kMaxPiece});
-      std::memcpy(buffer, inflater_.output(), n);
+      std::size_t n = hand_out(inflater_.output(), waiting);
       inflater_.take(n);
       return static_cast<long>(n);
     }

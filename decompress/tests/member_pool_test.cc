@@ -50,6 +50,7 @@ std::string stored(const std::string& data) {
 struct Stream {
   const char* name;
   std::string compressed;
+  const char* message;  // what decoding it says at the end, "" when nothing is wrong
 };
 
 // Streams of many members, each built to meet one way that decoding ahead
@@ -79,14 +80,15 @@ const std::vector<Stream>& streams() {
     std::string mid = many.substr(0, many.size() / 2);
 
     return std::vector<Stream>{
-        {"many members across stretches", many},
-        {"decoys and named members", small[1] + decoy + named + small[2] + decoy + small[9]},
-        {"a member larger than one guess may expand", small[4] + zeros + small[4] + zeros},
-        {"a bad trailer in the middle", mid + bad_crc + small[4]},
-        {"a cut last member", many.substr(0, many.size() - 5)},
-        {"trailing bytes after the members", small[6] + small[7] + std::string(300, '\0')},
-        {"a member with a bad method", small[6] + small[7] + std::string("\x1f\x8b\x07\0\0\0\0\0\0\3", 10)},
-        {"a truncated stored member", small[2] + decoy.substr(0, decoy.size() / 2)},
+        {"many members across stretches", many, ""},
+        {"decoys and named members", small[1] + decoy + named + small[2] + decoy + small[9], ""},
+        {"a member larger than one guess may expand", small[4] + zeros + small[4] + zeros, ""},
+        {"a bad trailer in the middle", mid + bad_crc + small[4], "compressed file is corrupt"},
+        {"a cut last member", many.substr(0, many.size() - 5), "unexpected end of file"},
+        {"trailing bytes after the members", small[6] + small[7] + std::string(300, '\0'), ""},
+        {"a member with a bad method", small[6] + small[7] + std::string("\x1f\x8b\x07\0\0\0\0\0\0\3", 10),
+         "compression method not supported"},
+        {"a truncated stored member", small[2] + decoy.substr(0, decoy.size() / 2), "unexpected end of file"},
     };
   }();
   return all;
@@ -95,6 +97,7 @@ const std::vector<Stream>& streams() {
 TEST(MemberPool, DecodingAheadDeliversWhatDecodingAloneDoes) {
   for (const Stream& s : streams()) {
     Expansion alone = expand(s.compressed);
+    EXPECT_EQ(alone.message, s.message) << s.name;
     for (auto [threads, read_size, feed_size] :
          {std::tuple<unsigned, std::size_t, std::size_t>{3, 65536, 1 << 20}, {1, 4096, 1 << 20}, {5, 100000, 777}}) {
       SCOPED_TRACE(std::string(s.name) + ", " + std::to_string(threads) + " threads, feeds of " +
@@ -102,27 +105,12 @@ TEST(MemberPool, DecodingAheadDeliversWhatDecodingAloneDoes) {
       Expansion ahead = expand(s.compressed, read_size, feed_size, threads);
       EXPECT_EQ(ahead.open_result, alone.open_result);
       EXPECT_EQ(ahead.error, alone.error);
-      EXPECT_EQ(ahead.message, alone.message);
+      EXPECT_EQ(ahead.message, s.message);
       EXPECT_EQ(ahead.last_read, alone.last_read);
       EXPECT_EQ(ahead.bytes.size(), alone.bytes.size());
       EXPECT_TRUE(ahead.bytes == alone.bytes);
       EXPECT_LE(ahead.largest_piece, 32768u);
     }
-  }
-}
-
-TEST(MemberPool, ErrorsAreThoseOfTheMemberAtFault) {
-  // The streams above are compared with decoding alone; these pin what
-  // decoding alone says of them.
-  const std::vector<Stream>& all = streams();
-  struct Row {
-    std::size_t stream;
-    const char* message;
-  } rows[] = {{0, ""}, {1, ""}, {2, ""}, {3, "compressed file is corrupt"}, {4, "unexpected end of file"},
-              {5, ""}, {6, "compression method not supported"}, {7, "unexpected end of file"}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(all[row.stream].name);
-    EXPECT_EQ(expand(all[row.stream].compressed, 65536, 1 << 20, 4).message, row.message);
   }
 }
 
